@@ -1,0 +1,46 @@
+# Helpers shared by every library target of the project.
+
+# Warnings used by all of our own code.
+add_library(vq_warnings INTERFACE)
+target_compile_options(vq_warnings INTERFACE
+  $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wall -Wextra>
+  $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-Wall -Wextra>)
+
+# Flags every FFT translation unit needs: each double product and sum is rounded on its own,
+# so the compiler must never contract a multiply and an add into one fused operation.
+add_library(vq_exact_fp INTERFACE)
+target_compile_options(vq_exact_fp INTERFACE -ffp-contract=off -fno-fast-math)
+
+# True when the build instruments code with a sanitizer; such builds cannot link with
+# --no-undefined because the sanitizer runtime resolves its symbols at load time.
+string(FIND "${CMAKE_CXX_FLAGS}" "-fsanitize" _vq_sanitized)
+if(_vq_sanitized GREATER -1)
+  set(VQ_SANITIZED ON)
+else()
+  set(VQ_SANITIZED OFF)
+endif()
+
+# vq_add_shared_library(<target> SOURCES <files...> [C_RUNTIME_ONLY])
+#
+# Creates the shared library <target> with hidden visibility, the project's SONAME version and
+# warnings. C_RUNTIME_ONLY builds C++ sources without exceptions and RTTI and links the library
+# as C, so that it needs no C++ runtime at load time.
+function(vq_add_shared_library target)
+  cmake_parse_arguments(ARG "C_RUNTIME_ONLY" "" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PRIVATE vq_warnings)
+  if(ARG_C_RUNTIME_ONLY)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  endif()
+  if(NOT VQ_SANITIZED AND NOT WIN32)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
