@@ -1,0 +1,22 @@
+# Script mode: fails when a shared library needs, at load time, a library matching FORBIDDEN.
+# Inputs: LIBRARY, FORBIDDEN, READELF, OBJDUMP.
+
+if(LIBRARY MATCHES "\\.dll$")
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" rows "${dump}")
+  set(prefix "DLL Name: ")
+else()
+  execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]+" rows "${dump}")
+  set(prefix "")
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not read the dependencies of ${LIBRARY}")
+endif()
+message(STATUS "Load-time dependencies of ${LIBRARY}:")
+foreach(row IN LISTS rows)
+  message(STATUS "  ${row}")
+  if(row MATCHES "${FORBIDDEN}")
+    message(FATAL_ERROR "${LIBRARY} needs a forbidden library: ${row}")
+  endif()
+endforeach()
