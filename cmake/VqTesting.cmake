@@ -1,6 +1,38 @@
 # Test support: GoogleTest and the vq_add_test helper.
+#
+# On the host GoogleTest comes from the system (find_package). A cross build cannot use the
+# host's GoogleTest libraries, so it compiles GoogleTest from Debian's source package
+# (VQ_GTEST_SOURCE_DIR, /usr/src/googletest by default) with the cross compiler, as part of
+# the build, and offers the same targets: GTest::gtest, GTest::gtest_main, GTest::gmock and
+# GTest::gmock_main.
 
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  set(VQ_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH
+      "GoogleTest source tree compiled for cross builds")
+  if(NOT EXISTS "${VQ_GTEST_SOURCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "No GoogleTest source in ${VQ_GTEST_SOURCE_DIR} "
+                        "(install Debian's googletest package: scripts/deps.sh)")
+  endif()
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  if(WIN32)
+    # GoogleTest uses the Win32 thread API on Windows; its pthread mode is for POSIX only.
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  endif()
+  # GoogleTest is third-party code: build it with default visibility and without our warnings.
+  set(_vq_saved_visibility ${CMAKE_CXX_VISIBILITY_PRESET})
+  set(CMAKE_CXX_VISIBILITY_PRESET default)
+  add_subdirectory("${VQ_GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/_googletest" EXCLUDE_FROM_ALL SYSTEM)
+  set(CMAKE_CXX_VISIBILITY_PRESET ${_vq_saved_visibility})
+  foreach(_vq_gtest_lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${_vq_gtest_lib})
+      add_library(GTest::${_vq_gtest_lib} ALIAS ${_vq_gtest_lib})
+    endif()
+  endforeach()
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # vq_add_test(<name> SOURCES <files...> [LIBRARIES <libs...>] [LABELS <labels...>])

@@ -1,5 +1,7 @@
 # Script mode: compares a shared library's exported functions with an expected list.
 # Inputs: LIBRARY, EXPECTED, NM, OBJDUMP, CXXFILT.
+# For a DLL, a list <EXPECTED>.windows next to the expected list takes its place when it
+# exists (for names that the Windows toolchain decorates differently).
 
 if(LIBRARY MATCHES "\\.dll$")
   # PE: the export table printed by objdump -p, between "[Ordinal/Name Pointer] Table" and
@@ -10,13 +12,11 @@ if(LIBRARY MATCHES "\\.dll$")
   endif()
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]*\\[[^\n]*\n)*)" table "${dump}")
   set(table "${CMAKE_MATCH_1}")
-  string(REGEX MATCHALL "\\][ \t]+[^\n]+" rows "${table}")
-  set(mangled "")
-  foreach(row IN LISTS rows)
-    string(REGEX REPLACE "^\\][ \t]+" "" name "${row}")
-    string(STRIP "${name}" name)
-    list(APPEND mangled "${name}")
-  endforeach()
+  # Drop the "[ n] " row prefixes before splitting the rows into a list: an unbalanced
+  # bracket inside a list element would stop CMake from splitting at the next ';'.
+  string(REGEX REPLACE "[ \t]*\\[[ 0-9]*\\][ \t]*" "" table "${table}")
+  string(STRIP "${table}" table)
+  string(REPLACE "\n" ";" mangled "${table}")
 else()
   # ELF: defined dynamic symbols of code and data, without the linker's own markers.
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -42,6 +42,9 @@ foreach(name IN LISTS mangled)
 endforeach()
 list(SORT actual)
 
+if(LIBRARY MATCHES "\\.dll$" AND EXISTS "${EXPECTED}.windows")
+  set(EXPECTED "${EXPECTED}.windows")
+endif()
 file(STRINGS ${EXPECTED} expected_lines)
 set(expected "")
 foreach(line IN LISTS expected_lines)

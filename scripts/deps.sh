@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the examples need.
 # Usage: scripts/deps.sh [host|arm|windows|all]...   (default: host)
+#   host     native compiler, CMake, GoogleTest (also its source, /usr/src/googletest, which
+#            the cross builds compile), Google Benchmark, FFTW (test oracle and benchmark rival)
+#   arm      the 32-bit ARM cross compiler and binutils, and qemu-user to run its programs
+#   windows  the mingw-w64 cross compiler (posix threads) and binutils, and Wine (64-bit)
 # Runs `apt-get update` once, and only when a package is missing.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev)
+arm=(g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user)
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 for target in "${@:-host}"; do
   case "$target" in
     host) ;;
-    arm) packages+=(g++-arm-linux-gnueabihf qemu-user) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
-    all) packages+=(g++-arm-linux-gnueabihf qemu-user g++-mingw-w64-x86-64-posix wine wine64) ;;
+    arm) packages+=("${arm[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
+    all) packages+=("${arm[@]}" "${windows[@]}") ;;
     *) echo "deps.sh: unknown target '$target'" >&2; exit 1 ;;
   esac
 done

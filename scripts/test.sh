@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# Builds every configuration and runs the whole test suite in each:
-# the plain build, AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer.
-# Usage: scripts/test.sh [preset...]   (default: default asan tsan)
+# Builds every configuration and runs the whole test suite in each, on three targets:
+#   host     Linux x86_64: the plain build (preset default), AddressSanitizer +
+#            UndefinedBehaviorSanitizer (asan) and ThreadSanitizer (tsan)
+#   arm      32-bit ARM Linux, cross-compiled, every test under qemu-arm (preset arm)
+#   windows  Windows x86_64, cross-compiled with mingw-w64, every test under Wine
+#            (preset windows; the first run creates a Wine prefix in build/windows)
+#
+# Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
+#   TARGET is host, arm, windows or all; PRESET is any test preset (default, asan, tsan,
+#   arm, windows). Examples: `scripts/test.sh arm`, `scripts/test.sh host windows`,
+#   `scripts/test.sh default`.
+# Installs the Debian packages that the chosen targets need (scripts/deps.sh), prints the
+# time each preset takes, and stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ $# -gt 0 ]; then presets=("$@"); else presets=(default asan tsan); fi
 
-scripts/deps.sh host
+presets=()
+deps=(host)
+for arg in "${@:-all}"; do
+  case "$arg" in
+    all) presets+=(default asan tsan arm windows); deps+=(arm windows) ;;
+    host) presets+=(default asan tsan) ;;
+    default|asan|tsan) presets+=("$arg") ;;
+    arm|windows) presets+=("$arg"); deps+=("$arg") ;;
+    *) echo "test.sh: unknown target or preset '$arg'" >&2; exit 2 ;;
+  esac
+done
+
+scripts/deps.sh "${deps[@]}"
 jobs=$(nproc)
+summary=()
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   start=$(date +%s)
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
-  echo "=== $preset: $(( $(date +%s) - start )) s ==="
+  seconds=$(( $(date +%s) - start ))
+  echo "=== $preset: $seconds s ==="
+  summary+=("$preset: $seconds s")
 done
+echo "=== all passed: ${summary[*]} ==="

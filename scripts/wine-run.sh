@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine; CTest uses it as the emulator of the Windows build.
+# Usage: scripts/wine-run.sh [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]
+#
+# - WINEDEBUG=-all silences Wine's own diagnostics, so the program's output is all there is.
+# - The Wine prefix lives in the build directory that holds the program (the nearest parent
+#   with a CMakeCache.txt), as <build>/wine-prefix; WINEPREFIX in the environment overrides
+#   it. The first run creates it (about 10 s), under a lock, so parallel tests wait for it.
+# - The Windows search path (WINEPATH) holds every build directory that contains a DLL, and
+#   each --dll-dir (the compiler's runtime DLLs), so programs find the DLLs they import.
+# - The exit status is the program's.
+set -euo pipefail
+
+dll_dirs=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dll-dir) dll_dirs+=("$2"); shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+if [ $# -eq 0 ]; then
+  echo "usage: wine-run.sh [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]" >&2
+  exit 2
+fi
+program=$1
+shift
+
+build_dir=$(cd "$(dirname "$program")" && pwd)
+while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do
+  build_dir=$(dirname "$build_dir")
+done
+if [ -z "${WINEPREFIX:-}" ]; then
+  if [ "$build_dir" != / ]; then
+    export WINEPREFIX="$build_dir/wine-prefix"
+  else
+    export WINEPREFIX="${TMPDIR:-/tmp}/vq-wine-prefix-$(id -u)"
+  fi
+fi
+export WINEDEBUG=-all
+# No Mono or Gecko installers: the tests are console programs.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
+      wineboot --init >/dev/null 2>&1 || true
+      wineserver --wait >/dev/null 2>&1 || true
+      touch "$WINEPREFIX/.vq-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+
+to_windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+search=()
+if [ "$build_dir" != / ]; then
+  while IFS= read -r dir; do
+    search+=("$(to_windows_path "$dir")")
+  done < <(find "$build_dir" -path "$WINEPREFIX" -prune -o -name '*.dll' -printf '%h\n' | sort -u)
+fi
+for dir in "${dll_dirs[@]}"; do
+  search+=("$(to_windows_path "$(cd "$dir" && pwd)")")
+done
+WINEPATH=$(IFS=';'; printf '%s' "${search[*]}")
+export WINEPATH
+
+exec wine "$program" "$@"
