@@ -1,0 +1,102 @@
+// Complex transforms: mixed-radix decimation in time, walking the plan's stage list depth first.
+#include <string.h>
+
+#include "butterflies.h"
+#include "execute.h"
+#include "memory.h"
+
+namespace vornfft {
+namespace {
+
+struct walk {
+    const vorn_fft_plan *plan;
+    ptrdiff_t input_stride;
+    vorn_fft_complex *scratch;  // for the general kernel: room for the plan's largest such radix
+};
+
+// Computes the transform of one stage's sub-problem into out[0] ... out[p * m - 1].
+// twiddle_step is the product of the radices above this stage: the stride through the twiddle
+// table here and, times the input stride, the distance between the inputs this call reads.
+// The leaves read the input in decimated order, so the output comes out in natural order; each
+// level combines its sub-results only after all of them are complete.
+void fft_recurse(vorn_fft_complex *out, const vorn_fft_complex *in, int32_t twiddle_step,
+                 const vorn_fft_stage *stage, const walk &w) {
+    const int32_t p = stage->radix;
+    const int32_t m = stage->sub_length;
+    const ptrdiff_t step = static_cast<ptrdiff_t>(twiddle_step) * w.input_stride;
+    if (m == 1) {
+        for (int32_t j = 0; j < p; ++j) out[j] = in[j * step];
+    } else {
+        for (int32_t q = 0; q < p; ++q) {
+            fft_recurse(out + static_cast<ptrdiff_t>(q) * m, in + q * step, twiddle_step * p,
+                        stage + 1, w);
+        }
+    }
+    combine_stage(out, twiddle_step, w.plan, m, p, w.scratch);
+}
+
+// The largest radix of the plan that the general kernel serves, or 0 when there is none.
+int32_t largest_general_radix(const vorn_fft_plan *plan) {
+    int32_t largest = 0;
+    for (const vorn_fft_stage *stage = plan->stages;; ++stage) {
+        if (!has_dedicated_kernel(stage->radix) && stage->radix > largest) largest = stage->radix;
+        if (stage->sub_length == 1) break;
+    }
+    return largest;
+}
+
+}  // namespace
+
+bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
+                   int32_t input_stride) {
+    if (plan == nullptr || in == nullptr || out == nullptr || plan->length < 1) return false;
+    const int32_t length = plan->length;
+    const size_t length_bytes = static_cast<size_t>(length) * sizeof(vorn_fft_complex);
+
+    // Obtain everything the transform needs before writing to out, so that a failure leaves out
+    // untouched: the general kernel's scratch and, in place, the buffer the result goes through.
+    vorn_fft_complex stack_scratch[kStackScratchSamples];
+    vorn_fft_complex *scratch = stack_scratch;
+    vorn_fft_complex *heap_scratch = nullptr;
+    const int32_t general_radix = largest_general_radix(plan);
+    if (general_radix > kStackScratchSamples) {
+        heap_scratch = static_cast<vorn_fft_complex *>(
+            allocate(static_cast<size_t>(general_radix) * sizeof(vorn_fft_complex)));
+        if (heap_scratch == nullptr) return false;
+        scratch = heap_scratch;
+    }
+
+    const walk w{plan, input_stride, scratch};
+    bool done = true;
+    if (in != out) {
+        fft_recurse(out, in, 1, plan->stages, w);
+    } else {
+        vorn_fft_complex *temporary = static_cast<vorn_fft_complex *>(allocate(length_bytes));
+        if (temporary == nullptr) {
+            done = false;
+        } else {
+            fft_recurse(temporary, in, 1, plan->stages, w);
+            // The result always lands contiguously from out's first sample, whatever the stride.
+            memcpy(out, temporary, length_bytes);
+            release(temporary);
+        }
+    }
+    release(heap_scratch);
+    return done;
+}
+
+}  // namespace vornfft
+
+extern "C" {
+
+VORNFFT_API void vorn_fft_stride(const vorn_fft_plan *plan, const vorn_fft_complex *in,
+                                 vorn_fft_complex *out, int32_t input_stride) {
+    vornfft::run_transform(plan, in, out, input_stride);
+}
+
+VORNFFT_API void vorn_fft(const vorn_fft_plan *plan, const vorn_fft_complex *in,
+                          vorn_fft_complex *out) {
+    vornfft::run_transform(plan, in, out, 1);
+}
+
+}  // extern "C"

@@ -1,0 +1,28 @@
+// The one place where the library obtains and returns memory.
+//
+// Every block the library needs (plans it allocates itself, the in-place buffer and the general
+// kernel's scratch of a transform) goes through allocate(), so a test build can make allocations
+// fail on demand. Plans handed to callers are released by them with free(), so allocate() must
+// stay malloc() underneath.
+#ifndef VORNFFT_MEMORY_H
+#define VORNFFT_MEMORY_H
+
+#include <stddef.h>
+
+namespace vornfft {
+
+void *allocate(size_t bytes);
+void release(void *block);
+
+#if defined(VORNFFT_ALLOCATION_HOOK)
+// Test builds only. After `successes` more successful allocations every further allocation
+// fails; a negative value lets all of them succeed (the initial state).
+void fail_allocations_after(long successes);
+// Number of allocations attempted since the last reset_allocation_count().
+long allocation_attempts();
+void reset_allocation_count();
+#endif
+
+}  // namespace vornfft
+
+#endif

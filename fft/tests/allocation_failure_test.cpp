@@ -1,0 +1,123 @@
+// Failure injection: plans and transforms when memory cannot be had. Built against the test
+// copy of the library whose allocations can be made to fail on demand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "memory.h"
+#include "test_support.h"
+#include "vornfft.h"
+
+namespace {
+
+using C = vorn_fft_complex;
+
+class AllocationFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vornfft::fail_allocations_after(-1);
+        vornfft::reset_allocation_count();
+    }
+    void TearDown() override { vornfft::fail_allocations_after(-1); }
+    // Lets `successes` more allocations succeed, then fails the rest.
+    static void fail_after(long successes) { vornfft::fail_allocations_after(successes); }
+    static void allow_all() { vornfft::fail_allocations_after(-1); }
+};
+
+TEST_F(AllocationFailure, PlansReturnNullWhenTheirBlockCannotBeHad) {
+    fail_after(0);
+    EXPECT_EQ(vorn_fft_alloc(64, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(vorn_fftr_alloc(64, 0, nullptr, nullptr), nullptr);
+    // A caller's buffer needs no allocation.
+    std::vector<double> storage(2000);
+    uint32_t count = static_cast<uint32_t>(storage.size() * sizeof(double));
+    EXPECT_NE(vorn_fft_alloc(64, 0, storage.data(), &count), nullptr);
+    count = static_cast<uint32_t>(storage.size() * sizeof(double));
+    EXPECT_NE(vorn_fftr_alloc(64, 0, storage.data(), &count), nullptr);
+}
+
+// Out of place, lengths served by the dedicated kernels and small general radices allocate
+// nothing, so they cannot fail.
+TEST_F(AllocationFailure, OutOfPlaceTransformsWithSmallRadicesNeedNoMemory) {
+    for (int length : {1, 7, 60, 1024, 2 * 3 * 5 * 7 * 11 * 13, 31 * 4}) {
+        PlanPtr plan(vorn_fft_alloc(length, 0, nullptr, nullptr));
+        const auto input = random_samples(length, 1);
+        std::vector<C> expected(length), out(length);
+        vorn_fft(plan.get(), input.data(), expected.data());
+        fail_after(0);
+        vornfft::reset_allocation_count();
+        vorn_fft(plan.get(), input.data(), out.data());
+        EXPECT_EQ(vornfft::allocation_attempts(), 0) << length;
+        EXPECT_TRUE(same_bits(out.data(), expected.data(), length)) << length;
+        allow_all();
+    }
+}
+
+struct FailureCase {
+    int length;
+    bool in_place;
+    long allocations;  // how many the transform makes when all succeed
+};
+
+// Every way a transform's memory can fail leaves the output exactly as it was; once memory is
+// available again the same call gives the full result.
+TEST_F(AllocationFailure, TransformsAreAllOrNothing) {
+    const FailureCase cases[] = {
+        {16, true, 1},        // in-place buffer
+        {37, false, 1},       // scratch for radix 37
+        {2 * 37 * 4, false, 1},
+        {37, true, 2},        // scratch, then in-place buffer
+        {41 * 43, true, 2},
+        {7, true, 1},         // radix 7 uses stack scratch: only the in-place buffer
+    };
+    for (const FailureCase &c : cases) {
+        PlanPtr plan(vorn_fft_alloc(c.length, 1, nullptr, nullptr));
+        ASSERT_NE(plan, nullptr);
+        const auto input = random_samples(c.length, 9);
+        std::vector<C> expected(c.length);
+        vorn_fft(plan.get(), input.data(), expected.data());
+
+        vornfft::reset_allocation_count();
+        std::vector<C> out = c.in_place ? input : std::vector<C>(c.length, C{42.0, -42.0});
+        const std::vector<C> before = out;
+        const C *in = c.in_place ? out.data() : input.data();
+        vorn_fft(plan.get(), in, out.data());
+        EXPECT_EQ(vornfft::allocation_attempts(), c.allocations) << c.length;
+        EXPECT_TRUE(same_bits(out.data(), expected.data(), c.length)) << c.length;
+
+        for (long successes = 0; successes < c.allocations; ++successes) {
+            out = before;
+            fail_after(successes);
+            vorn_fft(plan.get(), c.in_place ? out.data() : input.data(), out.data());
+            allow_all();
+            EXPECT_TRUE(same_bits(out.data(), before.data(), c.length))
+                << "length " << c.length << " failing after " << successes;
+        }
+        vorn_fft(plan.get(), c.in_place ? out.data() : input.data(), out.data());
+        EXPECT_TRUE(same_bits(out.data(), expected.data(), c.length)) << c.length;
+    }
+}
+
+TEST_F(AllocationFailure, RealTransformsAreAllOrNothing) {
+    const int n = 2 * 37;  // half length 37 needs heap scratch
+    RealPlanPtr forward(vorn_fftr_alloc(n, 0, nullptr, nullptr));
+    RealPlanPtr inverse(vorn_fftr_alloc(n, 1, nullptr, nullptr));
+    const auto time = random_reals(n, 4);
+    std::vector<C> freq(38, C{3.0, 3.0});
+    fail_after(0);
+    vorn_fftr(forward.get(), time.data(), freq.data());
+    allow_all();
+    for (const C &c : freq) ASSERT_TRUE(c.re == 3.0 && c.im == 3.0);
+
+    vorn_fftr(forward.get(), time.data(), freq.data());
+    std::vector<double> back(n, 8.0);
+    fail_after(0);
+    vorn_fftri(inverse.get(), freq.data(), back.data());
+    allow_all();
+    for (double x : back) ASSERT_EQ(x, 8.0);
+    vorn_fftri(inverse.get(), freq.data(), back.data());
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(back[i], n * time[i], 1e-12 * n);
+}
+
+}  // namespace
