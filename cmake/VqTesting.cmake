@@ -63,3 +63,13 @@ function(vq_add_arm_disassembly_test target function)
               $<TARGET_FILE:${target}> ${function} ${ARGN})
   endif()
 endfunction()
+
+# vq_add_skipped_test(<name> <reason>)
+#
+# Registers <name> as a test that CTest reports as skipped ("Not Run (Skipped)"), printing the
+# reason: for a test that a build cannot run (for instance one that needs a library that is
+# not available for the target), so that its absence shows in every test summary.
+function(vq_add_skipped_test name reason)
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+endfunction()
