@@ -97,7 +97,9 @@ struct this_thread_frames {
     // point inside collect, and a caller that wants the trace to start at its own call site
     // passes 1. Entries of `out` at and beyond the returned count are left as they were; a
     // capacity of 0 writes nothing and returns 0 (`out` may then be null). Reports no error:
-    // 0 means that nothing was captured.
+    // 0 means that nothing was captured. On targets whose unwinder relies on unwind tables
+    // (32-bit ARM Linux), the walk ends at the first frame of code built without them
+    // (build callers with -funwind-tables there).
     // The noop variant returns 0 and never touches `out`.
     QUARN_STACKTRACE_API static std::size_t collect(const void** out, std::size_t capacity,
                                                     std::size_t skip) noexcept;
