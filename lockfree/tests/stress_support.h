@@ -10,13 +10,19 @@
 namespace vuops_test {
 
 // Iterations per thread: `base` times the factor in VUOPS_STRESS_SCALE (default 1; e.g. 0.1
-// under an emulator, 10 for a longer soak), at least 1.
+// under an emulator, 10 for a longer soak), at least 1. ThreadSanitizer looks for missing
+// ordering rather than rare interleavings and makes every access far slower, so its builds
+// run a quarter of the iterations.
 inline long scaled_iterations(long base) {
+#if defined(__SANITIZE_THREAD__)
+    double scale = 0.25;
+#else
     double scale = 1.0;
+#endif
     if (const char *text = std::getenv("VUOPS_STRESS_SCALE")) {
         const double parsed = std::atof(text);
         if (parsed > 0) {
-            scale = parsed;
+            scale *= parsed;
         }
     }
     const long n = static_cast<long>(static_cast<double>(base) * scale);
