@@ -18,6 +18,12 @@ set(CMAKE_OBJDUMP ${_vq_triple}-objdump CACHE FILEPATH "")
 set(CMAKE_READELF ${_vq_triple}-readelf CACHE FILEPATH "")
 set(VQ_CXXFILT ${_vq_triple}-c++filt CACHE FILEPATH "")
 
+# Unwind tables for every function. On ARM the compiler marks a function that cannot throw as
+# "cannot unwind" unless asked for tables, and a stack walk (the stack-trace library's capture)
+# stops at the first such frame.
+set(CMAKE_C_FLAGS_INIT "-funwind-tables")
+set(CMAKE_CXX_FLAGS_INIT "-funwind-tables")
+
 set(CMAKE_FIND_ROOT_PATH /usr/${_vq_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
