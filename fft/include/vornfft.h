@@ -2,7 +2,8 @@
  * vornfft.h: double-precision fast Fourier transforms.
  *
  * Complex transforms of any length (mixed radix: dedicated kernels for the factors 2, 3, 4 and 5,
- * a general kernel for every other factor) and real-input transforms of even length.
+ * a general kernel for every other factor), real-input transforms of even length,
+ * multi-dimensional complex and real transforms, and a process-wide cache of complex plans.
  *
  * Conventions
  *   - A forward transform computes X[k] = sum over n of x[n] * exp(-2*pi*i*n*k/N); an inverse
@@ -11,8 +12,10 @@
  *   - Lengths are signed 32-bit; byte counts are unsigned 32-bit.
  *   - All arithmetic is IEEE double, every product and sum rounded on its own (no fused
  *     multiply-add), so results are reproducible bit for bit across builds and machines.
- *   - Failures are reported by a null result; transforms return nothing. No function writes to
- *     standard error, reads the environment or keeps global state.
+ *   - Failures are reported by a null result; transforms return nothing. No function reads the
+ *     environment. The only global state is the plan cache (vfc_fft, vfc_ifft, vfc_cleanup), and
+ *     the only message is the layout self-check of vorn_fftnd_alloc, which never prints unless
+ *     the library itself is broken.
  *
  * The sizing protocol (every plan constructor below)
  *   A constructor takes a buffer and a pointer to a byte count, both optional.
@@ -28,8 +31,10 @@
  *
  * Threads
  *   A finished complex plan is only read: any number of threads may run transforms with one
- *   complex plan at once. A real-input plan holds a scratch area that every transform writes, so
- *   one real plan runs one transform at a time (different plans on different threads are fine).
+ *   complex plan at once. Real-input and multi-dimensional plans hold a scratch area that every
+ *   transform writes, so each such plan runs one transform at a time (different plans on
+ *   different threads are fine). The plan cache has no lock: callers serialise vfc_fft, vfc_ifft
+ *   and vfc_cleanup.
  */
 #ifndef VORNFFT_H
 #define VORNFFT_H
@@ -123,6 +128,48 @@ typedef struct vorn_fftr_plan {
     vorn_fft_complex *split_twiddles;
 } vorn_fftr_plan;
 
+/* A multi-dimensional complex plan over n dimensions of lengths L0 ... L(n-1) with P points (their
+ * product; 1 when n is 0). One block whose pieces each start a multiple of 8 bytes from its
+ * start, so that every double in it is 8-byte aligned on every target:
+ *
+ *   header       these fields, rounded up to a multiple of 8 bytes (32 bytes on 64-bit targets,
+ *                24 on 32-bit ones)
+ *   dim_plans    n pointers, entry i to the complex plan of dimension i
+ *   dim_lengths  a copy of the n lengths; the two arrays together are rounded up to a multiple
+ *                of 8 bytes
+ *   scratch      P complex values of working storage, overwritten by every transform
+ *   the complex plan of dimension 0 (264 + 16 * L0 bytes), then of dimension 1, and so on
+ *
+ * Memory need: header + round_up_8(n * (pointer size + 4)) + 16 * P + the sum over the
+ * dimensions of (264 + 16 * Li) bytes. Callers never need to read or write the fields. */
+typedef struct vorn_fftnd_plan {
+    int32_t point_count;
+    int32_t dim_count;
+    int32_t *dim_lengths;
+    vorn_fft_plan **dim_plans;
+    vorn_fft_complex *scratch;
+} vorn_fftnd_plan;
+
+/* A multi-dimensional real plan for dimensions whose last length R is even; B = R/2 + 1 bins are
+ * kept along the last dimension and O is the product of the other lengths (1 for a single
+ * dimension). One block, each piece a multiple of 8 bytes from its start:
+ *
+ *   header      these fields, rounded up to a multiple of 8 bytes
+ *   row_plan    the real-input plan of length R, run on every row (its memory need)
+ *   outer_plan  the multi-dimensional complex plan over the other dimensions, in the caller's
+ *               order, run on every column of bins (its memory need)
+ *   scratch     a row buffer of max(B, O) complex values followed by a bin-major buffer of
+ *               B * O complex values: 8 * ((R + 2) * O + max(2 * O, R + 2)) bytes
+ *
+ * Memory need: the sum of the four. Callers never need to read or write the fields. */
+typedef struct vorn_fftndr_plan {
+    int32_t real_len;
+    int32_t outer_count;
+    vorn_fftr_plan *row_plan;
+    vorn_fftnd_plan *outer_plan;
+    vorn_fft_complex *scratch;
+} vorn_fftndr_plan;
+
 /* ---------------------------------------------------------------------------------------------
  * Complex plans
  * ------------------------------------------------------------------------------------------- */
@@ -200,6 +247,112 @@ VORNFFT_API void vorn_fftr(vorn_fftr_plan *plan, const double *time, vorn_fft_co
  * times the input. freq and time may be the same memory. With a forward plan the call writes
  * nothing. All or nothing, and one transform per plan at a time, as for vorn_fftr. */
 VORNFFT_API void vorn_fftri(vorn_fftr_plan *plan, const vorn_fft_complex *freq, double *time);
+
+/* ---------------------------------------------------------------------------------------------
+ * Multi-dimensional complex transforms
+ *
+ * Arrays are row-major, the last dimension varying fastest: element (a0, a1, ..., a(n-1)) of
+ * dimensions L0 ... L(n-1) is at index ((a0 * L1 + a1) * L2 + ...) * L(n-1) + a(n-1).
+ * ------------------------------------------------------------------------------------------- */
+
+/* Builds a plan for arrays of dim_count dimensions with the lengths dim_lengths[0 ...
+ * dim_count - 1], for one direction (inverse_flag 0: forward, any other value: inverse),
+ * following the sizing protocol above with the memory need given at vorn_fftnd_plan. The lengths
+ * are copied; the caller's array is not kept.
+ *
+ * Valid input: dim_count >= 0 (0 dimensions make a plan of a single point); dim_lengths may be
+ * null only when dim_count is 0; every length at least 1; at most INT32_MAX points; a memory need
+ * that fits a 32-bit byte count. Anything else builds nothing: the result is null and
+ * *buffer_size is not touched.
+ *
+ * Returns the plan, or null when nothing was built. One free() releases a plan that the library
+ * allocated, with all its dimension plans. While building, the plan checks its layout against
+ * the memory need it reported; a mismatch, which only a defect of the library can cause, writes
+ * a message to standard error and the plan is returned as built. Safe to call from any thread. */
+VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_t dim_count,
+                                              int32_t inverse_flag, void *buffer,
+                                              uint32_t *buffer_size);
+
+/* Transforms the P complex values of `in` into `out`, in the same layout: out at index
+ * ((k0 * L1 + k1) * ...) * L(n-1) + k(n-1) receives the sum over all positions a of
+ * in[a] * exp(-+2*pi*i * (k0*a0/L0 + ... + k(n-1)*a(n-1)/L(n-1))), minus for a forward plan and
+ * plus for an inverse one. Nothing is scaled: forward then inverse returns P times the input.
+ * Zero dimensions copy the single value.
+ *
+ * in and out may be the same array; otherwise they must not overlap. The transform runs one pass
+ * per dimension, a one-dimensional transform of every column, alternating between out and the
+ * plan's scratch. A pass that cannot obtain memory it needs (only lengths with a prime factor
+ * above 32 need any) ends the transform, and out then holds no transform. A null argument does
+ * nothing. Writes the plan's scratch: one transform per plan at a time. */
+VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
+                            vorn_fft_complex *out);
+
+/* ---------------------------------------------------------------------------------------------
+ * Multi-dimensional real transforms
+ *
+ * The real side is O rows of R doubles (row-major over all dimensions); the complex side is O
+ * rows of B = R/2 + 1 complex values, the value of outer position i (the row-major index over
+ * the first n - 1 dimensions) and bin k of the last dimension at index i * B + k.
+ * ------------------------------------------------------------------------------------------- */
+
+/* Builds a plan for real arrays of dim_count dimensions with the lengths dim_lengths[0 ...
+ * dim_count - 1], for one direction (inverse_flag 0: forward, for vorn_fftndr; any other value:
+ * inverse, for vorn_fftndri), following the sizing protocol above with the memory need given at
+ * vorn_fftndr_plan. The whole block, a caller's buffer included, is zeroed before the plan is
+ * built in it.
+ *
+ * Valid input: dim_count >= 1 and dim_lengths not null; a last length that is even, from 2 to
+ * 214748350; every other length at least 1 with a product of at most INT32_MAX; a memory need
+ * that fits a 32-bit byte count. Anything else builds nothing: the result is null and
+ * *buffer_size is not touched. Returns the plan, or null when nothing was built; one free()
+ * releases a plan that the library allocated, its sub-plans included. Any thread. */
+VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int32_t dim_count,
+                                                int32_t inverse_flag, void *buffer,
+                                                uint32_t *buffer_size);
+
+/* Forward transform: reads the O * R real samples of `time` and writes the O * B complex values
+ * of `freq`: at i * B + k the sum over all positions a of
+ * time[a] * exp(-2*pi*i * (k0*a0/L0 + ... + k(n-2)*a(n-2)/L(n-2) + k*a(n-1)/R)), where
+ * (k0 ... k(n-2)) is outer position i. Nothing is scaled.
+ *
+ * time and freq may be the same memory (sized for O * B complex values): all input is read into
+ * the scratch before any output is written. With an inverse plan the call writes nothing; a null
+ * argument does nothing. A one-dimensional transform that cannot obtain memory it needs (only
+ * lengths with a prime factor above 32 need any) leaves freq holding no transform. Writes the
+ * plan's scratch: one transform per plan at a time. */
+VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq);
+
+/* Inverse transform: reads the O * B complex values of `freq` and writes O * R real samples to
+ * `time`; vorn_fftndri of vorn_fftndr's output returns O * R times the input. Along the last
+ * dimension the imaginary parts of bins 0 and R/2 are ignored, after the outer transforms. freq
+ * and time may be the same memory. With a forward plan the call writes nothing. Memory failures,
+ * null arguments and threads as for vorn_fftndr. */
+VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *freq, double *time);
+
+/* ---------------------------------------------------------------------------------------------
+ * Plan cache
+ * ------------------------------------------------------------------------------------------- */
+
+/* Runs the forward complex transform of `length` points from `in` to `out`, exactly as
+ * vorn_fft with a forward plan of that length. The plan comes from a process-wide cache: it is
+ * built on the first use of the length and kept until vfc_cleanup. in and out may be the same
+ * array; otherwise they must not overlap.
+ *
+ * When no plan can be had (a length below 1 or above 268435439, or no memory for a new plan)
+ * the call returns with out untouched and the cache as it was; a later call tries again. A
+ * transform that cannot obtain memory it needs also leaves out untouched, as vorn_fft does.
+ *
+ * The cache has no lock: calls of vfc_fft, vfc_ifft and vfc_cleanup must not overlap in time
+ * (make them from one thread, or serialise them). */
+VORNFFT_API void vfc_fft(int32_t length, const vorn_fft_complex *in, vorn_fft_complex *out);
+
+/* The inverse transform, as vfc_fft; forward and inverse plans are cached apart. */
+VORNFFT_API void vfc_ifft(int32_t length, const vorn_fft_complex *in, vorn_fft_complex *out);
+
+/* Releases every cached plan; the next vfc_fft or vfc_ifft builds its plan anew. Harmless on an
+ * empty cache. The library never empties the cache itself, not even when it is unloaded.
+ * Serialised with vfc_fft and vfc_ifft, as above. */
+VORNFFT_API void vfc_cleanup(void);
 
 #ifdef __cplusplus
 }

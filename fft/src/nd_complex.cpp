@@ -1,0 +1,124 @@
+// Multi-dimensional complex transforms: one complex plan per dimension, run along one axis after
+// the other, each pass moving the transformed axis to the end of the layout.
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "execute.h"
+#include "nd_layout.h"
+
+namespace vornfft {
+
+bool nd_plan_need(const int32_t *lengths, int32_t dim_count, int32_t *point_count,
+                  uint32_t *need) {
+    if (dim_count < 0 || (dim_count > 0 && lengths == nullptr)) return false;
+    uint64_t points = 1;
+    uint64_t plans_bytes = 0;
+    for (int32_t i = 0; i < dim_count; ++i) {
+        const int32_t length = lengths[i];
+        if (length < 1) return false;
+        points *= static_cast<uint64_t>(length);
+        if (points > INT32_MAX) return false;
+        plans_bytes += complex_plan_need(length);
+        if (!fits_byte_count(plans_bytes)) return false;
+    }
+    const uint64_t total = kNdPlanHeaderBytes + nd_arrays_bytes(dim_count) +
+                           16u * points + plans_bytes;
+    if (!fits_byte_count(total)) return false;
+    *point_count = static_cast<int32_t>(points);
+    *need = static_cast<uint32_t>(total);
+    return true;
+}
+
+void report_layout_miscalculation() {
+    fputs("################################################################################\n"
+          "Internal error! Memory allocation miscalculation\n"
+          "################################################################################\n",
+          stderr);
+}
+
+vorn_fftnd_plan *build_nd_plan(void *block, const int32_t *lengths, int32_t dim_count,
+                               int32_t point_count, int32_t inverse_flag, uint32_t need) {
+    unsigned char *const start = static_cast<unsigned char *>(block);
+    vorn_fftnd_plan *plan = static_cast<vorn_fftnd_plan *>(block);
+    plan->point_count = point_count;
+    plan->dim_count = dim_count;
+    plan->dim_plans = reinterpret_cast<vorn_fft_plan **>(start + kNdPlanHeaderBytes);
+    plan->dim_lengths = reinterpret_cast<int32_t *>(plan->dim_plans + dim_count);
+
+    // Walk the block piece by piece, independently of the need formula, so that the self-check
+    // compares the layout actually built with the need that was reported.
+    unsigned char *cursor = reinterpret_cast<unsigned char *>(plan->dim_lengths + dim_count);
+    cursor = start + round_up_to_8(static_cast<uint64_t>(cursor - start));
+    plan->scratch = reinterpret_cast<vorn_fft_complex *>(cursor);
+    cursor = reinterpret_cast<unsigned char *>(plan->scratch + point_count);
+    for (int32_t i = 0; i < dim_count; ++i) {
+        plan->dim_lengths[i] = lengths[i];
+        vorn_fft_plan *dim_plan = reinterpret_cast<vorn_fft_plan *>(cursor);
+        build_complex_plan(dim_plan, lengths[i], inverse_flag);
+        plan->dim_plans[i] = dim_plan;
+        cursor += complex_plan_need(lengths[i]);
+    }
+    if (static_cast<uint64_t>(cursor - start) != need) report_layout_miscalculation();
+    return plan;
+}
+
+}  // namespace vornfft
+
+extern "C" {
+
+VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_t dim_count,
+                                              int32_t inverse_flag, void *buffer,
+                                              uint32_t *buffer_size) {
+    using namespace vornfft;
+    int32_t point_count = 0;
+    uint32_t need = 0;
+    if (!nd_plan_need(dim_lengths, dim_count, &point_count, &need)) return nullptr;
+    void *block = obtain_plan_block(need, buffer, buffer_size);
+    if (block == nullptr) return nullptr;
+    return build_nd_plan(block, dim_lengths, dim_count, point_count, inverse_flag, need);
+}
+
+// The passes alternate between the output and the plan's scratch, starting so that the last
+// pass writes the output: with an odd number of dimensions the first pass writes the output
+// (from a copy of the input in scratch when the transform is in place), with an even number it
+// writes scratch. Every pass therefore runs out of place.
+VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
+                            vorn_fft_complex *out) {
+    using namespace vornfft;
+    if (plan == nullptr || in == nullptr || out == nullptr) return;
+    const int32_t dim_count = plan->dim_count;
+    const int32_t points = plan->point_count;
+    vorn_fft_complex *const scratch = plan->scratch;
+    if (dim_count == 0) {
+        out[0] = in[0];
+        return;
+    }
+
+    const vorn_fft_complex *source = in;
+    vorn_fft_complex *destination = scratch;
+    if (dim_count % 2 != 0) {
+        destination = out;
+        if (in == out) {
+            memcpy(scratch, in, static_cast<size_t>(points) * sizeof(vorn_fft_complex));
+            source = scratch;
+        }
+    }
+    for (int32_t i = 0; i < dim_count; ++i) {
+        const int32_t length = plan->dim_lengths[i];
+        const int32_t stride = points / length;
+        const vorn_fft_plan *dim_plan = plan->dim_plans[i];
+        for (int32_t k = 0; k < stride; ++k) {
+            // A pass that cannot run (memory it needed was not there) ends the transform: the
+            // output then holds no transform, and the remaining passes would only spend time.
+            if (!run_transform(dim_plan, source + k,
+                               destination + static_cast<ptrdiff_t>(k) * length, stride)) {
+                return;
+            }
+        }
+        source = destination;
+        destination = destination == scratch ? out : scratch;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,133 @@
+// Multi-dimensional real transforms: a real-input transform along every row of the last
+// dimension and a multi-dimensional complex transform along every column of half-spectrum bins,
+// joined by transposing copies through the plan's scratch.
+#include <stddef.h>
+#include <string.h>
+
+#include "nd_layout.h"
+
+namespace vornfft {
+namespace {
+
+struct nd_real_sizes {
+    int32_t real_length;   // R, the last length
+    int32_t outer_count;   // O, the product of the other lengths
+    uint32_t row_need;     // the real-input plan's memory need
+    uint32_t outer_need;   // the outer complex plan's memory need
+    uint32_t need;         // the whole block's
+};
+
+// False when the dimensions are not supported: fewer than one, a last length that is odd or
+// below 2 or too large for a real-input plan, another length below 1, or a need that does not
+// fit the 32-bit byte count.
+bool nd_real_plan_need(const int32_t *lengths, int32_t dim_count, int32_t inverse_flag,
+                       nd_real_sizes *sizes) {
+    if (dim_count < 1 || lengths == nullptr) return false;
+    const int32_t real_length = lengths[dim_count - 1];
+    uint32_t row_need = 0;
+    if (vorn_fftr_alloc(real_length, inverse_flag, nullptr, &row_need) != nullptr ||
+        row_need == 0) {
+        return false;
+    }
+    int32_t outer_count = 0;
+    uint32_t outer_need = 0;
+    if (!nd_plan_need(lengths, dim_count - 1, &outer_count, &outer_need)) return false;
+
+    const uint64_t row_values = static_cast<uint64_t>(real_length) + 2u;   // 2 * B
+    const uint64_t outer_values = 2u * static_cast<uint64_t>(outer_count);  // 2 * O
+    const uint64_t scratch_bytes =
+        8u * (row_values * static_cast<uint64_t>(outer_count) +
+              (outer_values > row_values ? outer_values : row_values));
+    const uint64_t total = kNdRealPlanHeaderBytes + static_cast<uint64_t>(row_need) +
+                           outer_need + scratch_bytes;
+    if (!fits_byte_count(total)) return false;
+    *sizes = nd_real_sizes{real_length, outer_count, row_need, outer_need,
+                           static_cast<uint32_t>(total)};
+    return true;
+}
+
+// Bins kept along the last dimension, and the length of the row buffer t1 in front of the
+// bin-major buffer t2 in the scratch.
+inline int32_t bin_count(const vorn_fftndr_plan *plan) { return plan->real_len / 2 + 1; }
+inline int32_t row_buffer_length(const vorn_fftndr_plan *plan) {
+    const int32_t bins = bin_count(plan);
+    return bins > plan->outer_count ? bins : plan->outer_count;
+}
+
+}  // namespace
+}  // namespace vornfft
+
+extern "C" {
+
+VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int32_t dim_count,
+                                                int32_t inverse_flag, void *buffer,
+                                                uint32_t *buffer_size) {
+    using namespace vornfft;
+    nd_real_sizes sizes;
+    if (!nd_real_plan_need(dim_lengths, dim_count, inverse_flag, &sizes)) return nullptr;
+    void *block = obtain_plan_block(sizes.need, buffer, buffer_size);
+    if (block == nullptr) return nullptr;
+
+    // The whole block starts zeroed, the scratch included, whoever supplied the memory.
+    memset(block, 0, sizes.need);
+    unsigned char *const start = static_cast<unsigned char *>(block);
+    vorn_fftndr_plan *plan = static_cast<vorn_fftndr_plan *>(block);
+    plan->real_len = sizes.real_length;
+    plan->outer_count = sizes.outer_count;
+    uint32_t row_need = sizes.row_need;
+    plan->row_plan = vorn_fftr_alloc(sizes.real_length, inverse_flag,
+                                     start + kNdRealPlanHeaderBytes, &row_need);
+    unsigned char *const outer = start + kNdRealPlanHeaderBytes + sizes.row_need;
+    plan->outer_plan = build_nd_plan(outer, dim_lengths, dim_count - 1, sizes.outer_count,
+                                     inverse_flag, sizes.outer_need);
+    plan->scratch = reinterpret_cast<vorn_fft_complex *>(outer + sizes.outer_need);
+    return plan;
+}
+
+// Rows first: each row's half spectrum goes through t1 into t2, laid out bin by bin, so that
+// every outer transform then reads one contiguous run of O values. All input is read into the
+// scratch before any output is written, so time and freq may share memory.
+VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq) {
+    using namespace vornfft;
+    if (plan == nullptr || time == nullptr || freq == nullptr) return;
+    // A plan made for the other direction writes nothing, like the real-input transform.
+    if (plan->row_plan->half_plan->inverse_flag != 0) return;
+    const int32_t real_length = plan->real_len;
+    const int32_t outer_count = plan->outer_count;
+    const int32_t bins = bin_count(plan);
+    vorn_fft_complex *const t1 = plan->scratch;
+    vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
+
+    for (int32_t i = 0; i < outer_count; ++i) {
+        vorn_fftr(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length, t1);
+        for (int32_t k = 0; k < bins; ++k) t2[i + static_cast<ptrdiff_t>(k) * outer_count] = t1[k];
+    }
+    for (int32_t k = 0; k < bins; ++k) {
+        vorn_fftnd(plan->outer_plan, t2 + static_cast<ptrdiff_t>(k) * outer_count, t1);
+        for (int32_t i = 0; i < outer_count; ++i) freq[k + static_cast<ptrdiff_t>(i) * bins] = t1[i];
+    }
+}
+
+// The forward steps backwards: outer transforms of every bin column into t2, then each row's
+// half spectrum gathered into t1 and transformed back into its real samples.
+VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *freq, double *time) {
+    using namespace vornfft;
+    if (plan == nullptr || freq == nullptr || time == nullptr) return;
+    if (plan->row_plan->half_plan->inverse_flag == 0) return;
+    const int32_t real_length = plan->real_len;
+    const int32_t outer_count = plan->outer_count;
+    const int32_t bins = bin_count(plan);
+    vorn_fft_complex *const t1 = plan->scratch;
+    vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
+
+    for (int32_t k = 0; k < bins; ++k) {
+        for (int32_t i = 0; i < outer_count; ++i) t1[i] = freq[k + static_cast<ptrdiff_t>(i) * bins];
+        vorn_fftnd(plan->outer_plan, t1, t2 + static_cast<ptrdiff_t>(k) * outer_count);
+    }
+    for (int32_t i = 0; i < outer_count; ++i) {
+        for (int32_t k = 0; k < bins; ++k) t1[k] = t2[i + static_cast<ptrdiff_t>(k) * outer_count];
+        vorn_fftri(plan->row_plan, t1, time + static_cast<ptrdiff_t>(i) * real_length);
+    }
+}
+
+}  // extern "C"
