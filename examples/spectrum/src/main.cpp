@@ -1,0 +1,91 @@
+// spectrum: prints the strongest peaks of the spectrum of a real signal, computed with the
+// real-input transform of vornfft-double.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis.h"
+#include "builtin_signal.h"
+#include "options.h"
+#include "peaks.h"
+#include "svg_plot.h"
+#include "wav_reader.h"
+
+namespace {
+
+int fail(const std::string &message) {
+    std::fprintf(stderr, "spectrum: %s\n", message.c_str());
+    return 1;
+}
+
+// Rounds away a negative zero so that tables never show "-0.00".
+double tidy(double value, double resolution) { return std::fabs(value) < resolution / 2 ? 0.0 : value; }
+
+std::string tone_list() {
+    std::string text;
+    const auto &tones = spectrum::builtin_tones();
+    for (size_t i = 0; i < tones.size(); ++i) {
+        if (i > 0) text += i + 1 == tones.size() ? " and " : ", ";
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", tones[i].frequency);
+        text += number;
+    }
+    return text + " Hz";
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    using namespace spectrum;
+    Options options;
+    std::string error;
+    if (!parse_options(argc, argv, options, error)) return fail(error);
+    if (options.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+
+    WavSignal signal;
+    std::string description;
+    if (options.wav_path.empty()) {
+        signal.samples = builtin_signal();
+        signal.sample_rate = kBuiltinSampleRate;
+        signal.channels = 1;
+        description = "built-in test signal (sines at " + tone_list() + ", plus noise)";
+    } else {
+        if (!read_wav(options.wav_path, signal, error)) return fail(error);
+        description = "'" + options.wav_path + "'";
+        if (signal.channels > 1) description += " (channel 1 of " + std::to_string(signal.channels) + ")";
+    }
+
+    int length = options.transform_length;
+    if (length == 0) {
+        length = default_transform_length(static_cast<long long>(signal.samples.size()));
+        if (length == 0) return fail("the signal is too long to transform");
+    }
+
+    Spectrum result;
+    if (!analyse(signal.samples, signal.sample_rate, length, result, error)) return fail(error);
+    const std::vector<Peak> peaks = strongest_peaks(result.level_db, result.bin_width(), options.peak_count);
+
+    // The plot is written before anything is printed, so that a failure prints its one line only.
+    if (!options.svg_path.empty()) {
+        const std::string title = "Magnitude spectrum of " + description;
+        if (!write_text_file(options.svg_path, render_svg(result, peaks, title), error)) return fail(error);
+    }
+
+    std::printf("Signal: %s, %zu samples at %g Hz\n", description.c_str(), signal.samples.size(),
+                signal.sample_rate);
+    std::printf("Transform: real, length %d, bin width %g Hz, Hann window over %zu samples\n",
+                result.transform_length, result.bin_width(),
+                signal.samples.size() < static_cast<size_t>(length) ? signal.samples.size()
+                                                                    : static_cast<size_t>(length));
+    std::printf("%4s  %14s  %14s\n", "peak", "frequency (Hz)", "magnitude (dB)");
+    for (size_t i = 0; i < peaks.size(); ++i) {
+        std::printf("%4zu  %14.2f  %14.2f\n", i + 1, tidy(peaks[i].frequency, 0.01), tidy(peaks[i].level_db, 0.01));
+    }
+
+    if (!options.svg_path.empty()) std::printf("Plot written to %s\n", options.svg_path.c_str());
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace spectrum {
+namespace {
+
+// Reads a whole decimal integer in [low, high].
+bool parse_int(const std::string &text, long low, long high, long &value) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "usage: spectrum [options] [FILE.wav]\n"
+           "Prints the strongest peaks of the spectrum of a WAV file (PCM 16-bit or float 32-bit,\n"
+           "first channel), or of a built-in test signal when no file is given.\n"
+           "  -n, --length N   transform length (even; default: the next length with factors\n"
+           "                   2, 3 and 5 only that holds all samples, made even)\n"
+           "  -p, --peaks K    number of peaks to print (default 5)\n"
+           "      --svg FILE   also write the magnitude spectrum as an SVG plot\n"
+           "  -h, --help       show this help\n";
+}
+
+bool parse_options(int argc, const char *const *argv, Options &options, std::string &error) {
+    bool files_only = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool has_inline_value = false;
+        if (!files_only && arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                has_inline_value = true;
+            }
+        }
+        auto take_value = [&](std::string &out) {
+            if (has_inline_value) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+
+        if (files_only || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (!options.wav_path.empty()) {
+                error = "more than one input file given";
+                return false;
+            }
+            options.wav_path = arg;
+        } else if (arg == "--") {
+            files_only = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "-n" || arg == "--length") {
+            std::string text;
+            long n = 0;
+            if (!take_value(text)) return false;
+            if (!parse_int(text, 2, 2147483646L, n) || n % 2 != 0) {
+                error = "invalid transform length '" + text + "' (an even number of at least 2 expected)";
+                return false;
+            }
+            options.transform_length = static_cast<int>(n);
+        } else if (arg == "-p" || arg == "--peaks") {
+            std::string text;
+            long k = 0;
+            if (!take_value(text)) return false;
+            if (!parse_int(text, 1, kMaxPeakCount, k)) {
+                error = "invalid number of peaks '" + text + "' (1 to " + std::to_string(kMaxPeakCount) + " expected)";
+                return false;
+            }
+            options.peak_count = static_cast<int>(k);
+        } else if (arg == "--svg") {
+            if (!take_value(options.svg_path)) return false;
+            if (options.svg_path.empty()) {
+                error = "option --svg needs a file name";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + arg + "' (try --help)";
+            return false;
+        }
+        if (has_inline_value && !(arg == "--length" || arg == "--peaks" || arg == "--svg")) {
+            error = "option " + arg + " takes no value";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace spectrum

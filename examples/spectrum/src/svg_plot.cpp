@@ -1,0 +1,132 @@
+#include "svg_plot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace spectrum {
+namespace {
+
+constexpr double kWidth = 800, kHeight = 450;
+constexpr double kLeft = 80, kRight = 20, kTop = 40, kBottom = 60;
+constexpr double kRangeDb = 120;
+
+std::string number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string escape(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// A tick spacing of 1, 2 or 5 times a power of ten that gives at most about `ticks` intervals.
+double tick_step(double span, int ticks) {
+    const double raw = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= raw) return m * power;
+    }
+    return 10 * power;
+}
+
+}  // namespace
+
+std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
+                       const std::string &title) {
+    const std::vector<double> &level = spectrum.level_db;
+    const double plot_w = kWidth - kLeft - kRight, plot_h = kHeight - kTop - kBottom;
+    const double f_max = spectrum.sample_rate / 2;
+    const double top_db = std::ceil(*std::max_element(level.begin(), level.end()) / 10) * 10;
+    const double bottom_db = top_db - kRangeDb;
+    auto x_of = [&](double f) { return kLeft + plot_w * f / f_max; };
+    auto y_of = [&](double db) {
+        return kTop + plot_h * (top_db - std::clamp(db, bottom_db, top_db)) / kRangeDb;
+    };
+
+    std::string svg;
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"450\" "
+           "viewBox=\"0 0 800 450\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    svg += "<rect width=\"800\" height=\"450\" fill=\"white\"/>\n";
+    svg += "<text x=\"400\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + escape(title) + "</text>\n";
+
+    // Grid, ticks and tick labels.
+    const double f_step = tick_step(f_max, 8);
+    for (double f = 0; f <= f_max + 1e-9; f += f_step) {
+        const std::string x = number(x_of(f), 1);
+        svg += "<line x1=\"" + x + "\" y1=\"" + number(kTop, 1) + "\" x2=\"" + x + "\" y2=\"" +
+               number(kTop + plot_h, 1) + "\" stroke=\"#ddd\"/>\n";
+        svg += "<text x=\"" + x + "\" y=\"" + number(kTop + plot_h + 16, 1) +
+               "\" text-anchor=\"middle\">" + number(f, f_step < 1 ? 2 : 0) + "</text>\n";
+    }
+    for (double db = bottom_db; db <= top_db + 1e-9; db += 20) {
+        const std::string y = number(y_of(db), 1);
+        svg += "<line x1=\"" + number(kLeft, 1) + "\" y1=\"" + y + "\" x2=\"" + number(kLeft + plot_w, 1) +
+               "\" y2=\"" + y + "\" stroke=\"#ddd\"/>\n";
+        svg += "<text x=\"" + number(kLeft - 6, 1) + "\" y=\"" + y +
+               "\" text-anchor=\"end\" dominant-baseline=\"middle\">" + number(db, 0) + "</text>\n";
+    }
+    svg += "<rect x=\"" + number(kLeft, 1) + "\" y=\"" + number(kTop, 1) + "\" width=\"" +
+           number(plot_w, 1) + "\" height=\"" + number(plot_h, 1) + "\" fill=\"none\" stroke=\"black\"/>\n";
+    svg += "<text x=\"" + number(kLeft + plot_w / 2, 1) + "\" y=\"" + number(kHeight - 16, 1) +
+           "\" text-anchor=\"middle\">Frequency (Hz)</text>\n";
+    svg += "<text x=\"18\" y=\"" + number(kTop + plot_h / 2, 1) +
+           "\" text-anchor=\"middle\" transform=\"rotate(-90 18 " + number(kTop + plot_h / 2, 1) +
+           ")\">Magnitude (dB)</text>\n";
+
+    // The curve: for each pixel column, the strongest bin that falls into it.
+    const int bins = static_cast<int>(level.size());
+    const int columns = static_cast<int>(plot_w);
+    svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1\" points=\"";
+    if (bins <= columns) {
+        for (int k = 0; k < bins; ++k) {
+            svg += number(x_of(k * spectrum.bin_width()), 1) + "," + number(y_of(level[k]), 1) + " ";
+        }
+    } else {
+        int k = 0;
+        for (int c = 0; c < columns && k < bins; ++c) {
+            const int end = static_cast<int>((static_cast<long long>(c) + 1) * bins / columns);
+            double best = level[k];
+            for (; k < end && k < bins; ++k) best = std::max(best, level[k]);
+            svg += number(kLeft + c + 0.5, 1) + "," + number(y_of(best), 1) + " ";
+        }
+    }
+    svg += "\"/>\n";
+
+    for (const Peak &p : peaks) {
+        svg += "<circle cx=\"" + number(x_of(p.frequency), 1) + "\" cy=\"" + number(y_of(p.level_db), 1) +
+               "\" r=\"3\" fill=\"#c0392b\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+bool write_text_file(const std::string &path, const std::string &text, std::string &error) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace spectrum
