@@ -60,7 +60,7 @@ private:
 std::vector<int> complex_lengths() {
     std::vector<int> v;
     for (int n = 1; n <= 64; ++n) v.push_back(n);
-    for (int n : {97, 257, 1009, 4099}) v.push_back(n);                 // primes
+    for (int n : {97, 257, 1009, 2053}) v.push_back(n);                 // primes
     for (int n = 128; n <= 65536; n *= 2) v.push_back(n);              // powers of two
     for (int n : {90, 360, 480, 1000, 2160, 3375, 6561, 15625, 46656, 48000, 60750})
         v.push_back(n);                                                 // 2-3-5 mixes
