@@ -2,6 +2,9 @@
 //
 //   full_barrier()                  orders every earlier load and store of the calling thread
 //                                   before every later one, as seen by all processors.
+//   barrier_before_swap()           the same, for use right before one of the swaps below:
+//                                   where a swap instruction is itself a full barrier, this
+//                                   costs nothing but keeps the compiler from moving accesses.
 //   compare_and_swap_word(a, e, d)  if the word at a holds e, replaces it with d; returns
 //                                   whether it did. Implies no ordering of its own.
 //   compare_and_swap_pair(a, e0, e1, d0, d1)

@@ -25,6 +25,9 @@ inline void full_barrier() {
     __asm__ __volatile__("dmb ish" ::: "memory");
 }
 
+// Exclusive loads and stores order nothing by themselves.
+inline void barrier_before_swap() { full_barrier(); }
+
 inline bool compare_and_swap_word(void *address, word expected, word desired) {
     word observed;
     word store_failed;

@@ -1,5 +1,5 @@
 // x86_64: lock cmpxchg for the word, lock cmpxchg16b for the pair, and a locked no-op as the
-// full barrier. Every locked instruction is itself a full barrier on x86_64.
+// full barrier.
 #ifndef VUOPS_ATOMIC_PRIMITIVES_X86_64_H
 #define VUOPS_ATOMIC_PRIMITIVES_X86_64_H
 
@@ -19,6 +19,11 @@ inline void full_barrier() {
     // earlier load and store before every later one; cheaper than mfence on most processors.
     __asm__ __volatile__("lock orq $0, (%%rsp)" ::: "memory", "cc");
 }
+
+// A lock-prefixed instruction is a full barrier on its own: no earlier load or store may pass
+// it and no later one may be performed before it. A fence right before the swap would only
+// repeat that.
+inline void barrier_before_swap() { __asm__ __volatile__("" ::: "memory"); }
 
 inline bool compare_and_swap_word(void *address, word expected, word desired) {
     bool swapped;

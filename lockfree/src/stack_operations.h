@@ -30,7 +30,7 @@ inline void push(VU_stack_anchor *stack, void *element) {
         store_word(element, head);
         // Release: the link just stored and everything written before the call are ordered
         // before the swap that makes the element reachable.
-        full_barrier();
+        barrier_before_swap();
         announce_publish(element);
         if (compare_and_swap_word(head_word(stack), head, reinterpret_cast<word>(element))) {
             return;
@@ -45,6 +45,8 @@ inline void *pop(VU_stack_anchor *stack) {
     for (;;) {
         const word count = load_word(pop_count_word(stack));
         // Acquire: the count is read before head and before the link word of the top element.
+        // A full barrier, so the caller's earlier stores are also visible before head is read
+        // (a pop that finds the stack empty performs no swap that would order them).
         full_barrier();
         const word head = load_word(head_word(stack));
         if (head == 0) {
@@ -53,7 +55,7 @@ inline void *pop(VU_stack_anchor *stack) {
         // May read an element another thread has popped and reused meanwhile; the swap below
         // then fails and the value is discarded. Its address depends on the load of head.
         const word next = load_word(reinterpret_cast<void *>(head));
-        full_barrier();
+        barrier_before_swap();
         if (compare_and_swap_pair(stack, count, head, count + 1, next)) {
             void *element = reinterpret_cast<void *>(head);
             announce_receive(element);
