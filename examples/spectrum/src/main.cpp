@@ -2,6 +2,8 @@
 // real-input transform of vornfft-double.
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ std::string tone_list() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static int run(int argc, char **argv) {
     using namespace spectrum;
     Options options;
     std::string error;
@@ -88,4 +90,14 @@ int main(int argc, char **argv) {
 
     if (!options.svg_path.empty()) std::printf("Plot written to %s\n", options.svg_path.c_str());
     return 0;
+}
+
+int main(int argc, char **argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return fail("out of memory");
+    } catch (const std::exception &e) {
+        return fail(e.what());
+    }
 }

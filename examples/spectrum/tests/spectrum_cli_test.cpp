@@ -185,6 +185,8 @@ TEST_F(SpectrumProgram, BadInputGivesOneLineAndStatusOne) {
     expect_error({dir_.string()}, "cannot read '" + dir_.string() + "'");
     expect_error({"--peaks", "0"}, "invalid number of peaks '0' (1 to 100000 expected)");
     expect_error({"--length", "1001"}, "invalid transform length '1001' (an even number of at least 2 expected)");
+    expect_error({"--length", "2147483646"},
+                 "cannot make a real transform of length 2147483646 (too long or out of memory)");
     expect_error({"--frobnicate"}, "unknown option '--frobnicate' (try --help)");
     expect_error({"--svg"}, "option --svg needs a value");
     expect_error({"--svg", (dir_ / "no" / "such" / "dir.svg").string()},
