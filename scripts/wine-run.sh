@@ -6,6 +6,7 @@
 # - The Wine prefix lives in the build directory that holds the program (the nearest parent
 #   with a CMakeCache.txt), as <build>/wine-prefix; WINEPREFIX in the environment overrides
 #   it. The first run creates it (about 10 s), under a lock, so parallel tests wait for it.
+# - Wine's server stays up 30 s after the last program, so that consecutive tests share it.
 # - The Windows search path (WINEPATH) holds every build directory that contains a DLL, and
 #   each --dll-dir (the compiler's runtime DLLs), so programs find the DLLs they import.
 # - The exit status is the program's.
@@ -23,10 +24,13 @@ if [ $# -eq 0 ]; then
   echo "usage: wine-run.sh [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]" >&2
   exit 2
 fi
-program=$1
+# Wine resolves a relative program path against its own idea of the current drive: hand it
+# the absolute path.
+program_dir=$(cd "$(dirname "$1")" && pwd)
+program="$program_dir/$(basename "$1")"
 shift
 
-build_dir=$(cd "$(dirname "$program")" && pwd)
+build_dir=$program_dir
 while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do
   build_dir=$(dirname "$build_dir")
 done
@@ -66,5 +70,10 @@ for dir in "${dll_dirs[@]}"; do
 done
 WINEPATH=$(IFS=';'; printf '%s' "${search[*]}")
 export WINEPATH
+
+# Starting Wine's server and its service processes costs seconds; a test run starts dozens of
+# programs. Keep the server of this prefix alive for 30 s after its last program ends (it
+# detaches itself; when one already runs for the prefix, this call does nothing).
+wineserver --persistent=30 >/dev/null 2>&1 || true
 
 exec wine "$program" "$@"
