@@ -13,12 +13,24 @@
  *
  *                                       32-bit   64-bit
  *   block header (first word of block)       4        8      W
- *   largest request VU_malloc accepts    65532    65528      65536 - W  (see VU_malloc)
+ *   size bound of VU_malloc              65532    65528      65536 - W
+ *   largest request served               32764    32760      32768 - W  (see VU_malloc)
  *   bytes before a chunk's first block      12        8      16 - W
- *   smallest size class (block bytes)        4        8      W
+ *   smallest block (a request of 0)          4        8      W
  *
  * so the pointer handed out for block i of a chunk is always chunk start + 16 + i * 2^k,
  * and pointers of blocks of 16 bytes and more are 16-byte aligned on every target.
+ *
+ * VALID INPUTS
+ *
+ *   stack    a VU_stack_anchor, aligned to twice the word width, that is zero-filled or has
+ *            been through VU_stack_init; never null.
+ *   element  the address of a writable, word-aligned link word inside memory that stays
+ *            readable while the stack is in use (see THE STACK), not already on any stack.
+ *   block    (VU_free) null, or a pointer VU_malloc returned that has not been freed since.
+ *
+ * Anything else is undefined: the functions do not check their arguments, except VU_free,
+ * which ends the process on a block header it does not recognise.
  */
 #ifndef VUOPS_H
 #define VUOPS_H
