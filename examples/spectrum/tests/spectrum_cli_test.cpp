@@ -60,14 +60,14 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {SPECTRUM_PROGRAM};
+        std::vector<std::string> all = {SPECTRUM_COMMAND};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char *> argv;
         for (std::string &a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid;
         Outcome r;
-        if (posix_spawn(&pid, SPECTRUM_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
