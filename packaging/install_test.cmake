@@ -1,0 +1,46 @@
+# The install-and-consume test: installs this build into a fresh prefix, then builds small
+# programs against the installed libraries, once with CMake's find_package and once with
+# pkg-config and a plain compiler command line, and runs them.
+#
+# Read at the end of the top-level directory (cmake/VqInstall.cmake), when every library
+# target exists.
+
+get_property(_vq_libraries GLOBAL PROPERTY VQ_INSTALLED_LIBRARIES)
+if(NOT VQ_BUILD_TESTS OR NOT _vq_libraries)
+  return()
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+  vq_add_skipped_test(install_and_consume
+    "libraries built for ${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}: the consumer programs are built and run on the host only")
+  return()
+endif()
+
+find_program(VQ_PKG_CONFIG NAMES pkg-config pkgconf)
+
+# The settings go through a file: lists and flags would not survive a test's command line.
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/packaging/install_and_consume_$<CONFIG>.cmake" CONTENT "
+set(BUILD_DIR [[${CMAKE_BINARY_DIR}]])
+set(CONFIG [[$<CONFIG>]])
+set(WORK_DIR [[${CMAKE_BINARY_DIR}/packaging/install_and_consume]])
+set(CONSUMERS_DIR [[${CMAKE_CURRENT_LIST_DIR}/consumers]])
+set(LIBRARIES [[${_vq_libraries}]])
+set(VERSION [[${PROJECT_VERSION}]])
+set(VERSION_MAJOR [[${PROJECT_VERSION_MAJOR}]])
+set(LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+set(GENERATOR [[${CMAKE_GENERATOR}]])
+set(C_COMPILER [[${CMAKE_C_COMPILER}]])
+set(CXX_COMPILER [[${CMAKE_CXX_COMPILER}]])
+set(C_FLAGS [[${CMAKE_C_FLAGS}]])
+set(CXX_FLAGS [[${CMAKE_CXX_FLAGS}]])
+set(EXE_LINKER_FLAGS [[${CMAKE_EXE_LINKER_FLAGS}]])
+set(PKG_CONFIG [[${VQ_PKG_CONFIG}]])
+set(READELF [[${CMAKE_READELF}]])
+set(SIZEOF_VOID_P [[${CMAKE_SIZEOF_VOID_P}]])
+")
+
+add_test(NAME install_and_consume
+  COMMAND ${CMAKE_COMMAND}
+    -DSETTINGS=${CMAKE_BINARY_DIR}/packaging/install_and_consume_$<CONFIG>.cmake
+    -P ${CMAKE_CURRENT_LIST_DIR}/install_and_consume.cmake)
+set_tests_properties(install_and_consume PROPERTIES LABELS packaging TIMEOUT 900)
