@@ -162,7 +162,8 @@ TEST(FrameListText, TwoFramesInOneModuleHaveTheDocumentedLength) {
     const void* in_program = address_in_test_program();
     const st::frame frames[] = {st::frame(in_program), st::frame(in_program)};
     const std::size_t path_length = quarn_test::executable_path().size();
-    const std::size_t fixed = 4 + 2 + sizeof(void*) * 2 + 4 + 1;  // " 0# ", "0x", digits, " in ", "\n"
+    // " 0# ", "0x", the digits, " in ", the line feed
+    const std::size_t fixed = 4 + 2 + sizeof(void*) * 2 + 4 + 1;
     EXPECT_EQ(st::detail::to_string(frames, 2).size(), 2 * (fixed + path_length));
 }
 
