@@ -197,11 +197,12 @@ TEST(AllocatorTest, EnableMmapChangesNothing) {
 }
 
 // A block whose header word holds `header`, in memory that stays valid for the whole process
-// (a block given to VU_free may stay on a size-class stack for good).
+// (a block given to VU_free may stay on a size-class stack for good). The blocks are reused
+// round robin; only child processes ever give them to VU_free.
 void *fake_block_with_header(std::intptr_t header) {
     alignas(16) static std::uintptr_t storage[8][4];
-    static int used = 0;
-    std::uintptr_t *block = storage[used++];
+    static unsigned used = 0;
+    std::uintptr_t *block = storage[used++ % 8];
     block[0] = static_cast<std::uintptr_t>(header);
     return block + 1;
 }
