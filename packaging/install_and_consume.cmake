@@ -102,7 +102,8 @@ endforeach()
 run(page_size getconf PAGESIZE)
 string(STRIP "${page_size}" page_size)
 math(EXPR address_digits "${SIZEOF_VOID_P} * 2")
-set(address "0x[0-9A-F]{${address_digits}}")
+string(REPEAT "[0-9A-F]" ${address_digits} address)
+set(address "0x${address}")
 
 # check_lines(<program> <output> <line-regex>...): the output must be exactly one line per
 # regex, each matching its whole line. A regex "<regex>*" stands for any number of lines

@@ -20,8 +20,8 @@ void print_own_stack() {
     // Skip 0: the first address is the return point inside collect, in the library itself.
     const void* inside[1] = {nullptr};
     quarn::stacktrace::detail::this_thread_frames::collect(inside, 1, 0);
-    std::cout << "inside the library: "
-              << quarn::stacktrace::to_string(quarn::stacktrace::frame(inside[0])) << '\n';
+    std::cout << "inside the library: ["
+              << quarn::stacktrace::to_string(quarn::stacktrace::frame(inside[0])) << "]\n";
 }
 
 }  // namespace
