@@ -3,6 +3,7 @@
 
 #include "butterflies.h"
 #include "execute.h"
+#include "kernel_paths.h"
 #include "memory.h"
 
 namespace vornfft {
@@ -47,6 +48,11 @@ int32_t largest_general_radix(const vorn_fft_plan *plan) {
 
 }  // namespace
 
+void execute_plain(const transform_job &job) {
+    const walk w{job.plan, job.input_stride, job.scratch};
+    fft_recurse(job.out, job.in, 1, job.plan->stages, w);
+}
+
 bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
                    int32_t input_stride) {
     if (plan == nullptr || in == nullptr || out == nullptr || plan->length < 1) return false;
@@ -54,28 +60,30 @@ bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_f
     const size_t length_bytes = static_cast<size_t>(length) * sizeof(vorn_fft_complex);
 
     // Obtain everything the transform needs before writing to out, so that a failure leaves out
-    // untouched: the general kernel's scratch and, in place, the buffer the result goes through.
-    vorn_fft_complex stack_scratch[kStackScratchSamples];
+    // untouched: the general kernel's scratch (room for kScratchLanes positions at once) and, in
+    // place, the buffer the result goes through.
+    vorn_fft_complex stack_scratch[kStackScratchSamples * kScratchLanes];
     vorn_fft_complex *scratch = stack_scratch;
     vorn_fft_complex *heap_scratch = nullptr;
     const int32_t general_radix = largest_general_radix(plan);
     if (general_radix > kStackScratchSamples) {
-        heap_scratch = static_cast<vorn_fft_complex *>(
-            allocate(static_cast<size_t>(general_radix) * sizeof(vorn_fft_complex)));
+        heap_scratch = static_cast<vorn_fft_complex *>(allocate(
+            static_cast<size_t>(general_radix) * kScratchLanes * sizeof(vorn_fft_complex)));
         if (heap_scratch == nullptr) return false;
         scratch = heap_scratch;
     }
 
-    const walk w{plan, input_stride, scratch};
+    transform_job job{plan, in, out, input_stride, scratch};
     bool done = true;
     if (in != out) {
-        fft_recurse(out, in, 1, plan->stages, w);
+        execute_job(job);
     } else {
         vorn_fft_complex *temporary = static_cast<vorn_fft_complex *>(allocate(length_bytes));
         if (temporary == nullptr) {
             done = false;
         } else {
-            fft_recurse(temporary, in, 1, plan->stages, w);
+            job.out = temporary;
+            execute_job(job);
             // The result always lands contiguously from out's first sample, whatever the stride.
             memcpy(out, temporary, length_bytes);
             release(temporary);

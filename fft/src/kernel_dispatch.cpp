@@ -1,5 +1,7 @@
-// The one place where transforms choose their stage kernels.
+// The one place where transforms choose their stage kernels: the plain kernel set for the plain
+// path, and the path a transform runs on.
 #include "butterflies.h"
+#include "kernel_paths.h"
 
 namespace vornfft {
 
@@ -14,6 +16,66 @@ void combine_stage(vorn_fft_complex *out, int32_t twiddle_step, const vorn_fft_p
         case 4: kernels.radix4(out, twiddle_step, plan, m); break;
         case 5: kernels.radix5(out, twiddle_step, plan, m); break;
         default: butterfly_any_radix(out, twiddle_step, plan, m, p, scratch); break;
+    }
+}
+
+namespace {
+
+#if defined(VORNFFT_KERNEL_SWITCH)
+int forced_path = -1;
+#endif
+
+// The widest path the processor supports. The compiler runtime detects the processor once and
+// keeps the answer (including whether the operating system saves the wide registers), so asking
+// on every transform costs a load and a test.
+kernel_path widest_available_path() {
+#if defined(VORNFFT_HAS_X86_PATHS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return kernel_path::avx2;
+    return kernel_path::sse2;
+#else
+    return kernel_path::plain;
+#endif
+}
+
+}  // namespace
+
+bool kernel_path_available(kernel_path path) {
+    switch (path) {
+        case kernel_path::plain: return true;
+#if defined(VORNFFT_HAS_X86_PATHS)
+        case kernel_path::sse2: return true;
+        case kernel_path::avx2:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
+        case kernel_path::avx512:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f");
+#endif
+        default: return false;
+    }
+}
+
+kernel_path active_kernel_path() {
+#if defined(VORNFFT_KERNEL_SWITCH)
+    if (forced_path >= 0) return static_cast<kernel_path>(forced_path);
+#endif
+    return widest_available_path();
+}
+
+#if defined(VORNFFT_KERNEL_SWITCH)
+void force_kernel_path(kernel_path path) { forced_path = static_cast<int>(path); }
+void clear_forced_kernel_path() { forced_path = -1; }
+#endif
+
+void execute_job(const transform_job &job) {
+    switch (active_kernel_path()) {
+#if defined(VORNFFT_HAS_X86_PATHS)
+        case kernel_path::sse2: execute_sse2(job); return;
+        case kernel_path::avx2: execute_avx2(job); return;
+        case kernel_path::avx512: execute_avx512(job); return;
+#endif
+        default: execute_plain(job); return;
     }
 }
 

@@ -1,0 +1,62 @@
+// The kernel paths a complex transform can run on, and the choice between them.
+//
+// The plain path (fft_recurse with the plain kernels) is the reference. The vectorised paths
+// compute every output value with exactly the operations of the plain path, several butterflies
+// per instruction; their output is identical to the plain path's bit for bit, which the tests
+// check path by path. The best path the processor supports is chosen by CPU detection on every
+// transform (the detection result is cached by the compiler runtime); the plain path is the only
+// one on processors other than x86_64.
+#ifndef VORNFFT_KERNEL_PATHS_H
+#define VORNFFT_KERNEL_PATHS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vornfft.h"
+
+namespace vornfft {
+
+enum class kernel_path : int { plain = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
+
+// One out-of-place run of a complex plan: in and out do not overlap, and scratch holds at least
+// kScratchLanes samples per point of the plan's largest radix without a dedicated kernel.
+struct transform_job {
+    const vorn_fft_plan *plan;
+    const vorn_fft_complex *in;
+    vorn_fft_complex *out;
+    ptrdiff_t input_stride;
+    vorn_fft_complex *scratch;
+};
+
+// The general kernel on the widest path gathers this many positions at once.
+constexpr int32_t kScratchLanes = 4;
+
+// Whether this build and this processor can run `path`.
+bool kernel_path_available(kernel_path path);
+
+// The path transforms use: the widest available one, or the forced one in test builds.
+kernel_path active_kernel_path();
+
+// Runs the job on the active path.
+void execute_job(const transform_job &job);
+
+// The paths themselves. The vectorised ones exist on x86_64 only.
+void execute_plain(const transform_job &job);
+#if defined(__x86_64__) || defined(_M_X64)
+#  define VORNFFT_HAS_X86_PATHS 1
+void execute_sse2(const transform_job &job);
+void execute_avx2(const transform_job &job);
+void execute_avx512(const transform_job &job);
+#endif
+
+#if defined(VORNFFT_KERNEL_SWITCH)
+// Test builds only (never part of the shared library): every later transform runs on `path`,
+// which must be available. Not thread-safe; tests call it between transforms.
+void force_kernel_path(kernel_path path);
+// Back to the automatic choice.
+void clear_forced_kernel_path();
+#endif
+
+}  // namespace vornfft
+
+#endif

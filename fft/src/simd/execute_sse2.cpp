@@ -1,0 +1,26 @@
+// The vectorised path for SSE2, the x86_64 baseline: one complex sample per register.
+//
+// SSE2 is part of every x86_64 target, so this file needs no flags of its own; like the wider
+// paths it keeps everything but its entry point private, and has no FMA.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kernel_paths.h"
+
+#if defined(VORNFFT_HAS_X86_PATHS)
+
+#include <immintrin.h>
+
+namespace vornfft {
+namespace {
+#include "vector_sse2.h"
+#include "executor.inc"
+}  // namespace
+
+void execute_sse2(const transform_job &job) {
+    const executor<vec1> run(job.plan, job.input_stride, job.scratch);
+    run.run(job.out, job.in);
+}
+
+}  // namespace vornfft
+#endif

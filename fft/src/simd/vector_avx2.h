@@ -1,0 +1,52 @@
+// Two complex samples per 256-bit register (re0, im0, re1, im1): the AVX2 vector type of the
+// vectorised kernels. Lane i holds butterfly position u + i.
+//
+// Included inside an anonymous namespace of a translation unit compiled for AVX2 (never FMA),
+// after <immintrin.h> and vector_sse2.h.
+
+struct vec2 {
+    static constexpr int lanes = 2;
+    __m256d v;
+
+    static vec2 load(const vorn_fft_complex *p) { return {_mm256_loadu_pd(&p->re)}; }
+    static vec2 load_strided(const vorn_fft_complex *p, ptrdiff_t stride) {
+        const __m128d lo = _mm_loadu_pd(&p->re);
+        const __m128d hi = _mm_loadu_pd(&p[stride].re);
+        return {_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1)};
+    }
+    static vec2 gather(const vorn_fft_complex *table, const ptrdiff_t *index) {
+        return pair(table + index[0], table + index[1]);
+    }
+    static vec2 broadcast(const vorn_fft_complex *p) {
+        return {_mm256_broadcast_pd(reinterpret_cast<const __m128d *>(p))};
+    }
+    static vec2 splat(double x) { return {_mm256_set1_pd(x)}; }
+    void store(vorn_fft_complex *p) const { _mm256_storeu_pd(&p->re, v); }
+    void store_strided(vorn_fft_complex *p, ptrdiff_t stride) const {
+        _mm_storeu_pd(&p->re, _mm256_castpd256_pd128(v));
+        _mm_storeu_pd(&p[stride].re, _mm256_extractf128_pd(v, 1));
+    }
+
+    friend vec2 operator+(vec2 a, vec2 b) { return {_mm256_add_pd(a.v, b.v)}; }
+    friend vec2 operator-(vec2 a, vec2 b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    friend vec2 operator*(vec2 a, vec2 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+    static vec2 negate(vec2 a) { return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))}; }
+
+    static vec2 dup_re(vec2 a) { return {_mm256_movedup_pd(a.v)}; }
+    static vec2 dup_im(vec2 a) { return {_mm256_permute_pd(a.v, 0xF)}; }
+    static vec2 swap(vec2 a) { return {_mm256_permute_pd(a.v, 0x5)}; }
+    static vec2 blend_re_im(vec2 a, vec2 b) { return {_mm256_blend_pd(a.v, b.v, 0xA)}; }
+    static vec2 addsub(vec2 a, vec2 b) { return {_mm256_addsub_pd(a.v, b.v)}; }
+    static void transpose(vec2 *rows) {
+        const __m256d a = rows[0].v;
+        const __m256d b = rows[1].v;
+        rows[0].v = _mm256_permute2f128_pd(a, b, 0x20);
+        rows[1].v = _mm256_permute2f128_pd(a, b, 0x31);
+    }
+
+private:
+    static vec2 pair(const vorn_fft_complex *lo, const vorn_fft_complex *hi) {
+        return {_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&lo->re)),
+                                     _mm_loadu_pd(&hi->re), 1)};
+    }
+};

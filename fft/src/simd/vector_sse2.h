@@ -1,0 +1,44 @@
+// One complex sample per 128-bit register: the SSE2 vector type of the vectorised kernels, and
+// the one-position tail of the wider types.
+//
+// Included inside an anonymous namespace of a vectorised translation unit, after <immintrin.h>.
+// Every operation is the exact IEEE operation of the plain kernels, lane by lane: no fused
+// multiply-add, and blends instead of sign flips so that each result is the very sum or
+// difference the plain code forms.
+
+struct vec1 {
+    static constexpr int lanes = 1;
+    __m128d v;
+
+    static vec1 load(const vorn_fft_complex *p) { return {_mm_loadu_pd(&p->re)}; }
+    static vec1 load_strided(const vorn_fft_complex *p, ptrdiff_t) { return load(p); }
+    static vec1 gather(const vorn_fft_complex *table, const ptrdiff_t *index) {
+        return load(table + index[0]);
+    }
+    static vec1 broadcast(const vorn_fft_complex *p) { return load(p); }
+    static vec1 splat(double x) { return {_mm_set1_pd(x)}; }
+    void store(vorn_fft_complex *p) const { _mm_storeu_pd(&p->re, v); }
+    void store_strided(vorn_fft_complex *p, ptrdiff_t) const { store(p); }
+
+    friend vec1 operator+(vec1 a, vec1 b) { return {_mm_add_pd(a.v, b.v)}; }
+    friend vec1 operator-(vec1 a, vec1 b) { return {_mm_sub_pd(a.v, b.v)}; }
+    friend vec1 operator*(vec1 a, vec1 b) { return {_mm_mul_pd(a.v, b.v)}; }
+    // Sign flip of both parts (exact, as the unary minus of the plain code).
+    static vec1 negate(vec1 a) { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))}; }
+
+    static vec1 dup_re(vec1 a) { return {_mm_unpacklo_pd(a.v, a.v)}; }
+    static vec1 dup_im(vec1 a) { return {_mm_unpackhi_pd(a.v, a.v)}; }
+    static vec1 swap(vec1 a) { return {_mm_shuffle_pd(a.v, a.v, 1)}; }
+    // (a.re, b.im) of each sample.
+    static vec1 blend_re_im(vec1 a, vec1 b) { return {_mm_move_sd(b.v, a.v)}; }
+    // (a.re - b.re, a.im + b.im) of each sample.
+    static vec1 addsub(vec1 a, vec1 b) {
+#if defined(__SSE3__)
+        return {_mm_addsub_pd(a.v, b.v)};
+#else
+        return blend_re_im(a - b, a + b);
+#endif
+    }
+    // rows[i] lane j <-> rows[j] lane i: nothing to do with one lane.
+    static void transpose(vec1 *) {}
+};

@@ -1,0 +1,234 @@
+// Every vectorised kernel path against the plain one, byte for byte: the same plan and input,
+// the transform forced onto each path in turn through the test-only switch, and the outputs
+// compared with memcmp. Paths the processor lacks are skipped (on 32-bit ARM only the plain path
+// exists, so there is nothing to compare).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel_paths.h"
+#include "test_support.h"
+#include "vornfft.h"
+
+namespace {
+
+using C = vorn_fft_complex;
+using vornfft::kernel_path;
+
+// Inputs full of signed zeros (which the plain path's products with twiddles like (1, -0.0) turn
+// one way or the other), exact small values whose sums cancel to zeros, and ordinary values.
+std::vector<C> sparse_samples(size_t count, unsigned seed) {
+    std::mt19937_64 engine(seed);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    auto draw = [&]() -> double {
+        switch (kind(engine)) {
+            case 0: case 1: case 2: case 3: return 0.0;
+            case 4: case 5: case 6: return -0.0;
+            case 7: return (kind(engine) < 5) ? 1.0 : -1.0;
+            case 8: return 0.5;
+            default: return value(engine);
+        }
+    };
+    std::vector<C> v(count);
+    for (auto &c : v) {
+        c.re = draw();
+        c.im = draw();
+    }
+    return v;
+}
+
+std::vector<C> both_kinds(size_t count, unsigned seed, bool sparse) {
+    return sparse ? sparse_samples(count, seed) : random_samples(count, seed);
+}
+
+bool same_bytes(const void *a, const void *b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+const char *path_name(kernel_path path) {
+    switch (path) {
+        case kernel_path::plain: return "plain";
+        case kernel_path::sse2: return "sse2";
+        case kernel_path::avx2: return "avx2";
+        case kernel_path::avx512: return "avx512";
+    }
+    return "?";
+}
+
+// The vectorised paths this machine has.
+std::vector<kernel_path> vectorised_paths() {
+    std::vector<kernel_path> paths;
+    for (kernel_path path : {kernel_path::sse2, kernel_path::avx2, kernel_path::avx512}) {
+        if (vornfft::kernel_path_available(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
+// Runs `transform` (which writes its whole output into the vector it is given) on the plain path
+// and on every vectorised path; returns the names of the paths whose output differs from the
+// plain one in any byte (empty when all agree).
+template <class T, class Transform>
+std::string paths_that_differ(Transform transform) {
+    std::vector<T> expected;
+    vornfft::force_kernel_path(kernel_path::plain);
+    transform(expected);
+    std::string differ;
+    for (kernel_path path : vectorised_paths()) {
+        std::vector<T> actual;
+        vornfft::force_kernel_path(path);
+        transform(actual);
+        if (actual.size() != expected.size() ||
+            !same_bytes(actual.data(), expected.data(), expected.size() * sizeof(T))) {
+            differ += std::string(differ.empty() ? "" : ", ") + path_name(path);
+        }
+    }
+    vornfft::clear_forced_kernel_path();
+    return differ;
+}
+
+struct complex_case {
+    int length;
+    int inverse;
+    bool sparse;
+    int stride;
+    bool in_place;
+
+    std::string describe() const {
+        return "length " + std::to_string(length) + (inverse ? " inverse" : " forward") +
+               (sparse ? " sparse" : " dense") + " stride " + std::to_string(stride) +
+               (in_place ? " in place" : " out of place");
+    }
+};
+
+// Names of the paths whose complex transform of the case differs from the plain path's.
+std::string complex_paths_that_differ(const complex_case &c) {
+    PlanPtr plan(vorn_fft_alloc(c.length, c.inverse, nullptr, nullptr));
+    const auto input = both_kinds(static_cast<size_t>(c.length) * c.stride,
+                                  static_cast<unsigned>(c.length * 2 + c.inverse), c.sparse);
+    return paths_that_differ<C>([&](std::vector<C> &out) {
+        if (c.in_place) {
+            out = input;
+            vorn_fft_stride(plan.get(), out.data(), out.data(), c.stride);
+            out.resize(static_cast<size_t>(c.length));
+        } else {
+            out.assign(static_cast<size_t>(c.length), C{7.0, 7.0});
+            vorn_fft_stride(plan.get(), input.data(), out.data(), c.stride);
+        }
+    });
+}
+
+// The full sweeps cost seconds in an optimised build; sanitizer builds run a shorter one.
+#if defined(VORNFFT_SHORT_SWEEP)
+constexpr int kLongestSweptLength = 512;
+#else
+constexpr int kLongestSweptLength = 4096;
+#endif
+
+class KernelPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (vectorised_paths().empty()) GTEST_SKIP() << "only the plain path exists here";
+    }
+    void TearDown() override { vornfft::clear_forced_kernel_path(); }
+};
+
+// Every length up to 4096: both directions on sparse input, and the forward direction on dense
+// input, out of place.
+TEST_F(KernelPaths, EveryLengthMatchesThePlainPath) {
+    for (int length = 1; length <= kLongestSweptLength; ++length) {
+        for (complex_case c : {complex_case{length, 0, true, 1, false},
+                               complex_case{length, 1, true, 1, false},
+                               complex_case{length, 0, false, 1, false}}) {
+            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+        }
+    }
+}
+
+TEST_F(KernelPaths, PowersOfTwoUpTo2To20MatchThePlainPath) {
+    for (int length = 1; length <= (1 << 20); length *= 2) {
+        for (complex_case c : {complex_case{length, 0, true, 1, false},
+                               complex_case{length, 1, true, 1, false},
+                               complex_case{length, 0, false, 1, false},
+                               complex_case{length, 1, false, 1, false}}) {
+            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+        }
+    }
+}
+
+// The example lengths of the library's documentation and benchmarks (stage lists with every
+// radix, general radices above the stack scratch, mixes of all kernels), in place and with input
+// strides as well.
+TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
+    const int lengths[] = {1,    2,    3,    4,    5,    6,    7,     8,     9,     12,   13,
+                           25,   32,   34,   49,   60,   64,   100,   143,   256,   360,  1000,
+                           1001, 1024, 1536, 4004, 4096, 16384, 48000, 65536, 2 * 37, 4 * 37 * 41,
+                           2 * 3 * 5 * 7 * 11 * 13, 17 * 19 * 23};
+    for (int length : lengths) {
+        for (int inverse : {0, 2}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, false},
+                                   complex_case{length, inverse, true, 3, false},
+                                   complex_case{length, inverse, true, 1, true},
+                                   complex_case{length, inverse, true, 2, true}}) {
+                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+            }
+        }
+    }
+}
+
+// Lengths 1 to 300 in place and strided, where the tails of the vector loops and the leaf blocks
+// meet every small stage list.
+TEST_F(KernelPaths, SmallLengthsMatchInPlaceAndStrided) {
+    for (int length = 1; length <= 300; ++length) {
+        for (int inverse : {0, 1}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, true},
+                                   complex_case{length, inverse, true, 5, false}}) {
+                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+            }
+        }
+    }
+}
+
+// Real-input transforms (the complex transform of half the length, then the split): forward and
+// inverse for every even length up to 4096 and for powers of two up to 2^20.
+TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
+    std::vector<int> lengths;
+    for (int n = 2; n <= kLongestSweptLength; n += 2) lengths.push_back(n);
+    for (int n = 8192; n <= (1 << 20); n *= 2) lengths.push_back(n);
+    for (int n : lengths) {
+        const size_t half = static_cast<size_t>(n) / 2;
+        RealPlanPtr forward(vorn_fftr_alloc(n, 0, nullptr, nullptr));
+        RealPlanPtr inverse(vorn_fftr_alloc(n, 1, nullptr, nullptr));
+        const auto samples = sparse_samples(half, static_cast<unsigned>(n));  // n reals
+        const auto spectrum = sparse_samples(half + 1, static_cast<unsigned>(n + 1));
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &freq) {
+                      freq.assign(half + 1, C{7.0, 7.0});
+                      vorn_fftr(forward.get(), &samples[0].re, freq.data());
+                  }),
+                  "")
+            << "forward real length " << n;
+        ASSERT_EQ(paths_that_differ<double>([&](std::vector<double> &time) {
+                      time.assign(static_cast<size_t>(n), 7.0);
+                      vorn_fftri(inverse.get(), spectrum.data(), time.data());
+                  }),
+                  "")
+            << "inverse real length " << n;
+    }
+}
+
+// The automatic choice is one of the available paths, and the switch overrides it.
+TEST(KernelPathChoice, AutomaticChoiceIsAvailableAndForcingOverridesIt) {
+    EXPECT_TRUE(vornfft::kernel_path_available(vornfft::active_kernel_path()));
+    EXPECT_TRUE(vornfft::kernel_path_available(kernel_path::plain));
+    vornfft::force_kernel_path(kernel_path::plain);
+    EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);
+    vornfft::clear_forced_kernel_path();
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_NE(vornfft::active_kernel_path(), kernel_path::plain);
+#else
+    EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);
+#endif
+}
+
+}  // namespace
