@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs the whole test suite in each, on three targets:
-#   host     Linux x86_64: the plain build (preset default), AddressSanitizer +
-#            UndefinedBehaviorSanitizer (asan) and ThreadSanitizer (tsan)
+#   host     Linux x86_64: the plain build (preset default), whose libraries are then compared
+#            with their ABI baselines in abi/ (scripts/abi_check.sh), AddressSanitizer +
+#            UndefinedBehaviorSanitizer (asan), ThreadSanitizer (tsan), and the fuzzers, each
+#            for a bounded time (preset fuzz, scripts/fuzz.sh; VQ_FUZZ_SECONDS, default 60)
 #   arm      32-bit ARM Linux, cross-compiled, every test under qemu-arm (preset arm)
 #   windows  Windows x86_64, cross-compiled with mingw-w64, every test under Wine
 #            (preset windows; the first run creates a Wine prefix in build/windows)
 #
 # Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
 #   TARGET is host, arm, windows or all; PRESET is any test preset (default, asan, tsan,
-#   arm, windows). Examples: `scripts/test.sh arm`, `scripts/test.sh host windows`,
+#   arm, windows) or fuzz. Examples: `scripts/test.sh arm`, `scripts/test.sh host windows`,
 #   `scripts/test.sh default`.
 # Installs the Debian packages that the chosen targets need (scripts/deps.sh), prints the
 # time each preset takes, and stops at the first failure.
@@ -19,9 +21,9 @@ presets=()
 deps=(host)
 for arg in "${@:-all}"; do
   case "$arg" in
-    all) presets+=(default asan tsan arm windows); deps+=(arm windows) ;;
-    host) presets+=(default asan tsan) ;;
-    default|asan|tsan) presets+=("$arg") ;;
+    all) presets+=(default asan tsan fuzz arm windows); deps+=(arm windows) ;;
+    host) presets+=(default asan tsan fuzz) ;;
+    default|asan|tsan|fuzz) presets+=("$arg") ;;
     arm|windows) presets+=("$arg"); deps+=("$arg") ;;
     *) echo "test.sh: unknown target or preset '$arg'" >&2; exit 2 ;;
   esac
@@ -33,9 +35,16 @@ summary=()
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   start=$(date +%s)
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  if [ "$preset" = fuzz ]; then
+    scripts/fuzz.sh
+  else
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+    if [ "$preset" = default ]; then
+      scripts/abi_check.sh build/default
+    fi
+  fi
   seconds=$(( $(date +%s) - start ))
   echo "=== $preset: $seconds s ==="
   summary+=("$preset: $seconds s")
