@@ -1,6 +1,7 @@
-// quarn_date_time: a placeholder library. It has no working content; its one export gives
-// applications an interface to link against and load. The function lives in the namespace
-// quarn::gregorian.
+/// @file quarn/date_time/dummy.hpp
+/// quarn_date_time: a placeholder library. It has no working content; its one export gives
+/// applications an interface to link against and load. The function lives in the namespace
+/// quarn::gregorian.
 #ifndef QUARN_DATE_TIME_DUMMY_HPP
 #define QUARN_DATE_TIME_DUMMY_HPP
 
@@ -16,7 +17,7 @@
 
 namespace quarn::gregorian {
 
-// Does nothing and returns at once. Any thread may call it, any number of times.
+/// Does nothing and returns at once. Any thread may call it, any number of times.
 QUARN_DATE_TIME_API void date_time_dummy_exported_function() noexcept;
 
 }  // namespace quarn::gregorian

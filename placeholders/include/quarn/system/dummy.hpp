@@ -1,5 +1,6 @@
-// quarn_system: a placeholder library. It has no working content; its one export gives
-// applications an interface to link against and load.
+/// @file quarn/system/dummy.hpp
+/// quarn_system: a placeholder library. It has no working content; its one export gives
+/// applications an interface to link against and load.
 #ifndef QUARN_SYSTEM_DUMMY_HPP
 #define QUARN_SYSTEM_DUMMY_HPP
 
@@ -15,7 +16,7 @@
 
 namespace quarn::system {
 
-// Does nothing and returns at once. Any thread may call it, any number of times.
+/// Does nothing and returns at once. Any thread may call it, any number of times.
 QUARN_SYSTEM_API void dummy_exported_function() noexcept;
 
 }  // namespace quarn::system
