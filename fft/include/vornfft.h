@@ -1,4 +1,4 @@
-/*
+/** @file vornfft.h
  * vornfft.h: double-precision fast Fourier transforms.
  *
  * Complex transforms of any length (mixed radix: dedicated kernels for the factors 2, 3, 4 and 5,
@@ -75,23 +75,23 @@ extern "C" {
  * Types
  * ------------------------------------------------------------------------------------------- */
 
-/* One complex sample. Arrays of samples are contiguous: re, im, re, im, ... */
+/** One complex sample. Arrays of samples are contiguous: re, im, re, im, ... */
 typedef struct vorn_fft_complex {
-    double re;
-    double im;
+    double re; /**< Real part. */
+    double im; /**< Imaginary part. */
 } vorn_fft_complex;
 
-/* The most stage entries a complex plan has room for (no positive 32-bit length needs more
+/** The most stage entries a complex plan has room for (no positive 32-bit length needs more
  * than 19). */
 #define VORN_FFT_MAX_STAGES 32
 
-/* One stage of a complex plan: it combines `radix` sub-transforms of `sub_length` points each. */
+/** One stage of a complex plan: it combines `radix` sub-transforms of `sub_length` points each. */
 typedef struct vorn_fft_stage {
-    int32_t radix;
-    int32_t sub_length;
+    int32_t radix;      /**< Number of sub-transforms the stage combines. */
+    int32_t sub_length; /**< Points in each sub-transform; 1 at the last stage. */
 } vorn_fft_stage;
 
-/* A complex transform plan: one contiguous block of 264 + 16 * length bytes.
+/** A complex transform plan: one contiguous block of 264 + 16 * length bytes.
  *
  *   length         number of complex points, as given
  *   inverse_flag   0 for a forward plan, any other value (stored as given) for an inverse plan
@@ -103,13 +103,13 @@ typedef struct vorn_fft_stage {
  * The layout is documented so that plans can be placed in caller memory; callers never need to
  * read or write the fields. A finished plan holds no pointers and never changes. */
 typedef struct vorn_fft_plan {
-    int32_t length;
-    int32_t inverse_flag;
-    vorn_fft_stage stages[VORN_FFT_MAX_STAGES];
-    VORNFFT_TRAILING_ARRAY vorn_fft_complex twiddle_table[];
+    int32_t length;                             /**< Number of complex points. */
+    int32_t inverse_flag;                       /**< 0: forward; otherwise inverse, as given. */
+    vorn_fft_stage stages[VORN_FFT_MAX_STAGES]; /**< The stage list, outermost first. */
+    VORNFFT_TRAILING_ARRAY vorn_fft_complex twiddle_table[]; /**< `length` twiddle factors. */
 } vorn_fft_plan;
 
-/* A real-input plan of real length N = 2 * m: a header of three pointers followed, in the same
+/** A real-input plan of real length N = 2 * m: a header of three pointers followed, in the same
  * block, by the data they point to:
  *
  *   header      the three pointers, rounded up to a multiple of 8 bytes so that every double
@@ -123,12 +123,12 @@ typedef struct vorn_fft_plan {
  * Memory need: header + (264 + 16 * m) + 16 * floor(3 * m / 2) bytes. Callers never need to read
  * or write the fields. */
 typedef struct vorn_fftr_plan {
-    vorn_fft_plan *half_plan;
-    vorn_fft_complex *scratch;
-    vorn_fft_complex *split_twiddles;
+    vorn_fft_plan *half_plan;         /**< The complex plan of length m. */
+    vorn_fft_complex *scratch;        /**< m complex values of working storage. */
+    vorn_fft_complex *split_twiddles; /**< floor(m / 2) complex values, fixed at creation. */
 } vorn_fftr_plan;
 
-/* A multi-dimensional complex plan over n dimensions of lengths L0 ... L(n-1) with P points (their
+/** A multi-dimensional complex plan over n dimensions of lengths L0 ... L(n-1) with P points (their
  * product; 1 when n is 0). One block whose pieces each start a multiple of 8 bytes from its
  * start, so that every double in it is 8-byte aligned on every target:
  *
@@ -143,14 +143,14 @@ typedef struct vorn_fftr_plan {
  * Memory need: header + round_up_8(n * (pointer size + 4)) + 16 * P + the sum over the
  * dimensions of (264 + 16 * Li) bytes. Callers never need to read or write the fields. */
 typedef struct vorn_fftnd_plan {
-    int32_t point_count;
-    int32_t dim_count;
-    int32_t *dim_lengths;
-    vorn_fft_plan **dim_plans;
-    vorn_fft_complex *scratch;
+    int32_t point_count;        /**< P, the number of points. */
+    int32_t dim_count;          /**< n, the number of dimensions. */
+    int32_t *dim_lengths;       /**< The copy of the n lengths. */
+    vorn_fft_plan **dim_plans;  /**< The complex plan of each dimension. */
+    vorn_fft_complex *scratch;  /**< P complex values of working storage. */
 } vorn_fftnd_plan;
 
-/* A multi-dimensional real plan for dimensions whose last length R is even; B = R/2 + 1 bins are
+/** A multi-dimensional real plan for dimensions whose last length R is even; B = R/2 + 1 bins are
  * kept along the last dimension and O is the product of the other lengths (1 for a single
  * dimension). One block, each piece a multiple of 8 bytes from its start:
  *
@@ -163,18 +163,18 @@ typedef struct vorn_fftnd_plan {
  *
  * Memory need: the sum of the four. Callers never need to read or write the fields. */
 typedef struct vorn_fftndr_plan {
-    int32_t real_len;
-    int32_t outer_count;
-    vorn_fftr_plan *row_plan;
-    vorn_fftnd_plan *outer_plan;
-    vorn_fft_complex *scratch;
+    int32_t real_len;            /**< R, the even length of the last dimension. */
+    int32_t outer_count;         /**< O, the product of the other lengths. */
+    vorn_fftr_plan *row_plan;    /**< The real-input plan of length R. */
+    vorn_fftnd_plan *outer_plan; /**< The complex plan over the other dimensions. */
+    vorn_fft_complex *scratch;   /**< The row buffer, then the bin-major buffer. */
 } vorn_fftndr_plan;
 
 /* ---------------------------------------------------------------------------------------------
  * Complex plans
  * ------------------------------------------------------------------------------------------- */
 
-/* Builds a complex plan of `length` points for one direction (inverse_flag 0: forward, any
+/** Builds a complex plan of `length` points for one direction (inverse_flag 0: forward, any
  * other value: inverse, stored as given), following the sizing protocol above with a memory need
  * of 264 + 16 * length bytes.
  *
@@ -187,12 +187,12 @@ typedef struct vorn_fftndr_plan {
 VORNFFT_API vorn_fft_plan *vorn_fft_alloc(int32_t length, int32_t inverse_flag, void *buffer,
                                           uint32_t *buffer_size);
 
-/* Returns the smallest integer that is at least n and has no prime factors other than 2, 3 and 5
+/** Returns the smallest integer that is at least n and has no prime factors other than 2, 3 and 5
  * (a length that transforms fastest). For n <= 0 it returns 1, the smallest such length. When no
  * such integer fits a signed 32-bit value (n above 2125764000) it returns 0. */
 VORNFFT_API int32_t vorn_fft_next_fast_size(int32_t n);
 
-/* Does nothing: the library keeps no global state for complex plans. Plans are released by
+/** Does nothing: the library keeps no global state for complex plans. Plans are released by
  * their owners (free() for a plan that vorn_fft_alloc allocated). Any thread, any time. */
 VORNFFT_API void vorn_fft_cleanup(void);
 
@@ -200,7 +200,7 @@ VORNFFT_API void vorn_fft_cleanup(void);
  * Complex transforms
  * ------------------------------------------------------------------------------------------- */
 
-/* Runs the complex transform of `plan` on the plan->length samples at in[0], in[input_stride],
+/** Runs the complex transform of `plan` on the plan->length samples at in[0], in[input_stride],
  * in[2 * input_stride], ... and writes plan->length samples contiguously to out, bin 0 first.
  *
  * in and out are either the same address (in place) or must not overlap at all. In place, the
@@ -215,7 +215,7 @@ VORNFFT_API void vorn_fft_cleanup(void);
 VORNFFT_API void vorn_fft_stride(const vorn_fft_plan *plan, const vorn_fft_complex *in,
                                  vorn_fft_complex *out, int32_t input_stride);
 
-/* Exactly vorn_fft_stride(plan, in, out, 1). */
+/** Exactly vorn_fft_stride(plan, in, out, 1). */
 VORNFFT_API void vorn_fft(const vorn_fft_plan *plan, const vorn_fft_complex *in,
                           vorn_fft_complex *out);
 
@@ -223,7 +223,7 @@ VORNFFT_API void vorn_fft(const vorn_fft_plan *plan, const vorn_fft_complex *in,
  * Real-input transforms
  * ------------------------------------------------------------------------------------------- */
 
-/* Builds a real-input plan for N real samples (N even) and one direction (inverse_flag 0:
+/** Builds a real-input plan for N real samples (N even) and one direction (inverse_flag 0:
  * forward, for vorn_fftr; any other value: inverse, for vorn_fftri), following the sizing
  * protocol above with the memory need given at vorn_fftr_plan.
  *
@@ -234,7 +234,7 @@ VORNFFT_API void vorn_fft(const vorn_fft_plan *plan, const vorn_fft_complex *in,
 VORNFFT_API vorn_fftr_plan *vorn_fftr_alloc(int32_t N, int32_t inverse_flag, void *buffer,
                                             uint32_t *buffer_size);
 
-/* Forward real transform: reads the N real samples in `time` and writes bins 0 to N/2 of their
+/** Forward real transform: reads the N real samples in `time` and writes bins 0 to N/2 of their
  * spectrum (N/2 + 1 complex values) to `freq`; bins 0 and N/2 have an imaginary part of 0.0.
  * time and freq may be the same memory (sized for N/2 + 1 complex values): the whole input is
  * consumed before the output is written. With an inverse plan the call writes nothing.
@@ -242,7 +242,7 @@ VORNFFT_API vorn_fftr_plan *vorn_fftr_alloc(int32_t N, int32_t inverse_flag, voi
  * Writes the plan's scratch: one transform per plan at a time. */
 VORNFFT_API void vorn_fftr(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq);
 
-/* Inverse real transform: reads bins 0 to N/2 in `freq` (the imaginary parts of bins 0 and N/2
+/** Inverse real transform: reads bins 0 to N/2 in `freq` (the imaginary parts of bins 0 and N/2
  * are ignored) and writes N real samples to `time`; vorn_fftri of vorn_fftr's output returns N
  * times the input. freq and time may be the same memory. With a forward plan the call writes
  * nothing. All or nothing, and one transform per plan at a time, as for vorn_fftr. */
@@ -255,7 +255,7 @@ VORNFFT_API void vorn_fftri(vorn_fftr_plan *plan, const vorn_fft_complex *freq, 
  * dimensions L0 ... L(n-1) is at index ((a0 * L1 + a1) * L2 + ...) * L(n-1) + a(n-1).
  * ------------------------------------------------------------------------------------------- */
 
-/* Builds a plan for arrays of dim_count dimensions with the lengths dim_lengths[0 ...
+/** Builds a plan for arrays of dim_count dimensions with the lengths dim_lengths[0 ...
  * dim_count - 1], for one direction (inverse_flag 0: forward, any other value: inverse),
  * following the sizing protocol above with the memory need given at vorn_fftnd_plan. The lengths
  * are copied; the caller's array is not kept.
@@ -273,7 +273,7 @@ VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_
                                               int32_t inverse_flag, void *buffer,
                                               uint32_t *buffer_size);
 
-/* Transforms the P complex values of `in` into `out`, in the same layout: out at index
+/** Transforms the P complex values of `in` into `out`, in the same layout: out at index
  * ((k0 * L1 + k1) * ...) * L(n-1) + k(n-1) receives the sum over all positions a of
  * in[a] * exp(-+2*pi*i * (k0*a0/L0 + ... + k(n-1)*a(n-1)/L(n-1))), minus for a forward plan and
  * plus for an inverse one. Nothing is scaled: forward then inverse returns P times the input.
@@ -295,7 +295,7 @@ VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
  * the first n - 1 dimensions) and bin k of the last dimension at index i * B + k.
  * ------------------------------------------------------------------------------------------- */
 
-/* Builds a plan for real arrays of dim_count dimensions with the lengths dim_lengths[0 ...
+/** Builds a plan for real arrays of dim_count dimensions with the lengths dim_lengths[0 ...
  * dim_count - 1], for one direction (inverse_flag 0: forward, for vorn_fftndr; any other value:
  * inverse, for vorn_fftndri), following the sizing protocol above with the memory need given at
  * vorn_fftndr_plan. The whole block, a caller's buffer included, is zeroed before the plan is
@@ -310,7 +310,7 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
                                                 int32_t inverse_flag, void *buffer,
                                                 uint32_t *buffer_size);
 
-/* Forward transform: reads the O * R real samples of `time` and writes the O * B complex values
+/** Forward transform: reads the O * R real samples of `time` and writes the O * B complex values
  * of `freq`: at i * B + k the sum over all positions a of
  * time[a] * exp(-2*pi*i * (k0*a0/L0 + ... + k(n-2)*a(n-2)/L(n-2) + k*a(n-1)/R)), where
  * (k0 ... k(n-2)) is outer position i. Nothing is scaled.
@@ -322,7 +322,7 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
  * plan's scratch: one transform per plan at a time. */
 VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq);
 
-/* Inverse transform: reads the O * B complex values of `freq` and writes O * R real samples to
+/** Inverse transform: reads the O * B complex values of `freq` and writes O * R real samples to
  * `time`; vorn_fftndri of vorn_fftndr's output returns O * R times the input. Along the last
  * dimension the imaginary parts of bins 0 and R/2 are ignored, after the outer transforms. freq
  * and time may be the same memory. With a forward plan the call writes nothing. Memory failures,
@@ -333,7 +333,7 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
  * Plan cache
  * ------------------------------------------------------------------------------------------- */
 
-/* Runs the forward complex transform of `length` points from `in` to `out`, exactly as
+/** Runs the forward complex transform of `length` points from `in` to `out`, exactly as
  * vorn_fft with a forward plan of that length. The plan comes from a process-wide cache: it is
  * built on the first use of the length and kept until vfc_cleanup. in and out may be the same
  * array; otherwise they must not overlap.
@@ -346,10 +346,10 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
  * (make them from one thread, or serialise them). */
 VORNFFT_API void vfc_fft(int32_t length, const vorn_fft_complex *in, vorn_fft_complex *out);
 
-/* The inverse transform, as vfc_fft; forward and inverse plans are cached apart. */
+/** The inverse transform, as vfc_fft; forward and inverse plans are cached apart. */
 VORNFFT_API void vfc_ifft(int32_t length, const vorn_fft_complex *in, vorn_fft_complex *out);
 
-/* Releases every cached plan; the next vfc_fft or vfc_ifft builds its plan anew. Harmless on an
+/** Releases every cached plan; the next vfc_fft or vfc_ifft builds its plan anew. Harmless on an
  * empty cache. The library never empties the cache itself, not even when it is unloaded.
  * Serialised with vfc_fft and vfc_ifft, as above. */
 VORNFFT_API void vfc_cleanup(void);
