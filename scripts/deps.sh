@@ -4,14 +4,14 @@
 #   host     native compiler, CMake, GoogleTest (also its source, /usr/src/googletest, which
 #            the cross builds compile), Google Benchmark, FFTW (test oracle and benchmark rival),
 #            clang with its libFuzzer and sanitizer runtimes (the fuzzers), libabigail's tools
-#            (the ABI check)
+#            (the ABI check), Doxygen (the API documentation, scripts/docs.sh)
 #   arm      the 32-bit ARM cross compiler and binutils, and qemu-user to run its programs
 #   windows  the mingw-w64 cross compiler (posix threads) and binutils, and Wine (64-bit)
 # Runs `apt-get update` once, and only when a package is missing.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev
-          clang libclang-rt-14-dev abigail-tools)
+          clang libclang-rt-14-dev abigail-tools doxygen)
 arm=(g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 for target in "${@:-host}"; do
