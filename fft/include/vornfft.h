@@ -5,7 +5,7 @@
  * a general kernel for every other factor), real-input transforms of even length,
  * multi-dimensional complex and real transforms, and a process-wide cache of complex plans.
  *
- * Conventions
+ * @par Conventions
  *   - A forward transform computes X[k] = sum over n of x[n] * exp(-2*pi*i*n*k/N); an inverse
  *     transform uses exp(+2*pi*i*n*k/N). Nothing is scaled: a forward transform followed by an
  *     inverse one returns N times the input.
@@ -17,7 +17,7 @@
  *     the only message is the layout self-check of vorn_fftnd_alloc, which never prints unless
  *     the library itself is broken.
  *
- * The sizing protocol (every plan constructor below)
+ * @par The sizing protocol (every plan constructor below)
  *   A constructor takes a buffer and a pointer to a byte count, both optional.
  *   - byte-count pointer null: the plan is one block from malloc (the buffer is ignored); the
  *     caller releases it with one free().
@@ -29,7 +29,7 @@
  *   - Lengths outside the supported range build nothing: the result is null and *byte_count is
  *     left as it was.
  *
- * Threads
+ * @par Threads
  *   A finished complex plan is only read: any number of threads may run transforms with one
  *   complex plan at once. Real-input and multi-dimensional plans hold a scratch area that every
  *   transform writes, so each such plan runs one transform at a time (different plans on
@@ -93,12 +93,12 @@ typedef struct vorn_fft_stage {
 
 /** A complex transform plan: one contiguous block of 264 + 16 * length bytes.
  *
- *   length         number of complex points, as given
- *   inverse_flag   0 for a forward plan, any other value (stored as given) for an inverse plan
- *   stages         the stage list, outermost stage first; the last filled entry is the only one
- *                  with sub_length 1, and the entries after it are not written
- *   twiddle_table  `length` entries: entry k is (cos, sin) of -2*pi*k/length for a forward plan
- *                  and of +2*pi*k/length for an inverse plan
+ *      length         number of complex points, as given
+ *      inverse_flag   0 for a forward plan, any other value (stored as given) for an inverse plan
+ *      stages         the stage list, outermost stage first; the last filled entry is the only one
+ *                     with sub_length 1, and the entries after it are not written
+ *      twiddle_table  `length` entries: entry k is (cos, sin) of -2*pi*k/length for a forward plan
+ *                     and of +2*pi*k/length for an inverse plan
  *
  * The layout is documented so that plans can be placed in caller memory; callers never need to
  * read or write the fields. A finished plan holds no pointers and never changes. */
@@ -112,13 +112,13 @@ typedef struct vorn_fft_plan {
 /** A real-input plan of real length N = 2 * m: a header of three pointers followed, in the same
  * block, by the data they point to:
  *
- *   header      the three pointers, rounded up to a multiple of 8 bytes so that every double
- *               behind it is 8-byte aligned on every target (24 bytes on 64-bit targets, 16 on
- *               32-bit ones)
- *   half_plan   the complex plan of length m (264 + 16 * m bytes); its inverse_flag is the real
- *               plan's direction
- *   scratch     m complex values of working storage, overwritten by every transform
- *   split_twiddles  floor(m / 2) complex values, fixed at creation
+ *      header      the three pointers, rounded up to a multiple of 8 bytes so that every double
+ *                  behind it is 8-byte aligned on every target (24 bytes on 64-bit targets, 16 on
+ *                  32-bit ones)
+ *      half_plan   the complex plan of length m (264 + 16 * m bytes); its inverse_flag is the real
+ *                  plan's direction
+ *      scratch     m complex values of working storage, overwritten by every transform
+ *      split_twiddles  floor(m / 2) complex values, fixed at creation
  *
  * Memory need: header + (264 + 16 * m) + 16 * floor(3 * m / 2) bytes. Callers never need to read
  * or write the fields. */
@@ -132,13 +132,13 @@ typedef struct vorn_fftr_plan {
  * product; 1 when n is 0). One block whose pieces each start a multiple of 8 bytes from its
  * start, so that every double in it is 8-byte aligned on every target:
  *
- *   header       these fields, rounded up to a multiple of 8 bytes (32 bytes on 64-bit targets,
- *                24 on 32-bit ones)
- *   dim_plans    n pointers, entry i to the complex plan of dimension i
- *   dim_lengths  a copy of the n lengths; the two arrays together are rounded up to a multiple
- *                of 8 bytes
- *   scratch      P complex values of working storage, overwritten by every transform
- *   the complex plan of dimension 0 (264 + 16 * L0 bytes), then of dimension 1, and so on
+ *      header       these fields, rounded up to a multiple of 8 bytes (32 bytes on 64-bit targets,
+ *                   24 on 32-bit ones)
+ *      dim_plans    n pointers, entry i to the complex plan of dimension i
+ *      dim_lengths  a copy of the n lengths; the two arrays together are rounded up to a multiple
+ *                   of 8 bytes
+ *      scratch      P complex values of working storage, overwritten by every transform
+ *      the complex plan of dimension 0 (264 + 16 * L0 bytes), then of dimension 1, and so on
  *
  * Memory need: header + round_up_8(n * (pointer size + 4)) + 16 * P + the sum over the
  * dimensions of (264 + 16 * Li) bytes. Callers never need to read or write the fields. */
@@ -154,12 +154,12 @@ typedef struct vorn_fftnd_plan {
  * kept along the last dimension and O is the product of the other lengths (1 for a single
  * dimension). One block, each piece a multiple of 8 bytes from its start:
  *
- *   header      these fields, rounded up to a multiple of 8 bytes
- *   row_plan    the real-input plan of length R, run on every row (its memory need)
- *   outer_plan  the multi-dimensional complex plan over the other dimensions, in the caller's
- *               order, run on every column of bins (its memory need)
- *   scratch     a row buffer of max(B, O) complex values followed by a bin-major buffer of
- *               B * O complex values: 8 * ((R + 2) * O + max(2 * O, R + 2)) bytes
+ *      header      these fields, rounded up to a multiple of 8 bytes
+ *      row_plan    the real-input plan of length R, run on every row (its memory need)
+ *      outer_plan  the multi-dimensional complex plan over the other dimensions, in the caller's
+ *                  order, run on every column of bins (its memory need)
+ *      scratch     a row buffer of max(B, O) complex values followed by a bin-major buffer of
+ *                  B * O complex values: 8 * ((R + 2) * O + max(2 * O, R + 2)) bytes
  *
  * Memory need: the sum of the four. Callers never need to read or write the fields. */
 typedef struct vorn_fftndr_plan {

@@ -8,9 +8,9 @@
 ///
 /// The three sizes are fixed constants, in bytes:
 ///
-///   minimum_size()    4096        (4 KiB)
-///   default_size()    131072      (128 KiB)
-///   maximum_size()    1073741824  (1 GiB)
+///     minimum_size()    4096        (4 KiB)
+///     default_size()    131072      (128 KiB)
+///     maximum_size()    1073741824  (1 GiB)
 ///
 /// None depends on the page size or on is_unbounded().
 #ifndef QUARN_CONTEXT_STACK_TRAITS_HPP

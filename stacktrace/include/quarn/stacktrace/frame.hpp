@@ -4,10 +4,10 @@
 /// Two libraries export this interface, under the same names and types, and an application
 /// links exactly one of them:
 ///
-///   quarn_stacktrace_basic  captures the calling thread's return addresses and renders each
-///                           address with the full path of the module that holds it;
-///   quarn_stacktrace_noop   captures nothing and renders nothing: every call answers 0 or an
-///                           empty text.
+///     quarn_stacktrace_basic  captures the calling thread's return addresses and renders each
+///                             address with the full path of the module that holds it;
+///     quarn_stacktrace_noop   captures nothing and renders nothing: every call answers 0 or an
+///                             empty text.
 ///
 /// Neither variant resolves function names or source positions, and neither keeps any state:
 /// every call works on its arguments alone, so every function may run on any thread,
@@ -24,10 +24,10 @@
 /// a space when j < 10, j in decimal, "# ", the frame text of the entry and a line feed, the
 /// last line included. For example, with 64-bit addresses:
 ///
-///    0# 0x00007F3A1C2D4E5F in /usr/lib/libexample.so.1
-///    1# 0x0000000000001000
-///   ...
-///   10# 0x000055D0C0FFEE00 in /home/user/app
+///      0# 0x00007F3A1C2D4E5F in /usr/lib/libexample.so.1
+///      1# 0x0000000000001000
+///     ...
+///     10# 0x000055D0C0FFEE00 in /home/user/app
 #ifndef QUARN_STACKTRACE_FRAME_HPP
 #define QUARN_STACKTRACE_FRAME_HPP
 
