@@ -189,7 +189,8 @@ VORNFFT_API vorn_fft_plan *vorn_fft_alloc(int32_t length, int32_t inverse_flag, 
 
 /** Returns the smallest integer that is at least n and has no prime factors other than 2, 3 and 5
  * (a length that transforms fastest). For n <= 0 it returns 1, the smallest such length. When no
- * such integer fits a signed 32-bit value (n above 2125764000) it returns 0. */
+ * such integer fits a signed 32-bit value (n above 2125764000) it returns 0. Keeps no state:
+ * any thread, any time. */
 VORNFFT_API int32_t vorn_fft_next_fast_size(int32_t n);
 
 /** Does nothing: the library keeps no global state for complex plans. Plans are released by
@@ -209,6 +210,8 @@ VORNFFT_API void vorn_fft_cleanup(void);
  * All or nothing: the memory a transform needs (the in-place buffer; scratch for factors other
  * than 2, 3, 4 and 5 above 32) is obtained before anything is written, so when it cannot be had
  * the call returns and out is left exactly as it was. A null plan, in or out does nothing.
+ * input_stride is used as given, 0 and negative values included: the caller makes sure that
+ * every position in[n * input_stride] for n below plan->length is readable.
  *
  * The plan is only read: any number of threads may transform with one plan at the same time,
  * each into its own output. */
@@ -230,22 +233,23 @@ VORNFFT_API void vorn_fft(const vorn_fft_plan *plan, const vorn_fft_complex *in,
  * Valid lengths: even N from 2 to 214748350 (the largest whose memory need fits a 32-bit byte
  * count). Odd, non-positive or larger N build nothing: the result is null and *buffer_size is
  * not touched. Returns the plan, or null when nothing was built. One free() releases a plan
- * that the library allocated, its half-length complex plan included. */
+ * that the library allocated, its half-length complex plan included. Safe to call from any
+ * thread; it touches only the plan's block and *buffer_size. */
 VORNFFT_API vorn_fftr_plan *vorn_fftr_alloc(int32_t N, int32_t inverse_flag, void *buffer,
                                             uint32_t *buffer_size);
 
 /** Forward real transform: reads the N real samples in `time` and writes bins 0 to N/2 of their
  * spectrum (N/2 + 1 complex values) to `freq`; bins 0 and N/2 have an imaginary part of 0.0.
  * time and freq may be the same memory (sized for N/2 + 1 complex values): the whole input is
- * consumed before the output is written. With an inverse plan the call writes nothing.
- * All or nothing: when memory the transform needs cannot be had, freq is left as it was.
+ * consumed before the output is written. With an inverse plan, or a null argument, the call
+ * writes nothing. All or nothing: when memory the transform needs cannot be had, freq is left as it was.
  * Writes the plan's scratch: one transform per plan at a time. */
 VORNFFT_API void vorn_fftr(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq);
 
 /** Inverse real transform: reads bins 0 to N/2 in `freq` (the imaginary parts of bins 0 and N/2
  * are ignored) and writes N real samples to `time`; vorn_fftri of vorn_fftr's output returns N
- * times the input. freq and time may be the same memory. With a forward plan the call writes
- * nothing. All or nothing, and one transform per plan at a time, as for vorn_fftr. */
+ * times the input. freq and time may be the same memory. With a forward plan, or a null
+ * argument, the call writes nothing. All or nothing, and one transform per plan at a time, as for vorn_fftr. */
 VORNFFT_API void vorn_fftri(vorn_fftr_plan *plan, const vorn_fft_complex *freq, double *time);
 
 /* ---------------------------------------------------------------------------------------------
