@@ -242,14 +242,15 @@ VORNFFT_API vorn_fftr_plan *vorn_fftr_alloc(int32_t N, int32_t inverse_flag, voi
  * spectrum (N/2 + 1 complex values) to `freq`; bins 0 and N/2 have an imaginary part of 0.0.
  * time and freq may be the same memory (sized for N/2 + 1 complex values): the whole input is
  * consumed before the output is written. With an inverse plan, or a null argument, the call
- * writes nothing. All or nothing: when memory the transform needs cannot be had, freq is left as it was.
- * Writes the plan's scratch: one transform per plan at a time. */
+ * writes nothing. All or nothing: when memory the transform needs cannot be had, freq is left
+ * as it was. Writes the plan's scratch: one transform per plan at a time. */
 VORNFFT_API void vorn_fftr(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq);
 
 /** Inverse real transform: reads bins 0 to N/2 in `freq` (the imaginary parts of bins 0 and N/2
  * are ignored) and writes N real samples to `time`; vorn_fftri of vorn_fftr's output returns N
  * times the input. freq and time may be the same memory. With a forward plan, or a null
- * argument, the call writes nothing. All or nothing, and one transform per plan at a time, as for vorn_fftr. */
+ * argument, the call writes nothing. All or nothing, and one transform per plan at a time, as
+ * for vorn_fftr. */
 VORNFFT_API void vorn_fftri(vorn_fftr_plan *plan, const vorn_fft_complex *freq, double *time);
 
 /* ---------------------------------------------------------------------------------------------
