@@ -60,8 +60,8 @@ bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_f
     const size_t length_bytes = static_cast<size_t>(length) * sizeof(vorn_fft_complex);
 
     // Obtain everything the transform needs before writing to out, so that a failure leaves out
-    // untouched: the general kernel's scratch (room for kScratchLanes positions at once) and, in
-    // place, the buffer the result goes through.
+    // untouched: the general kernel's scratch (kScratchLanes samples per point of its radix)
+    // and, in place, the buffer the result goes through.
     vorn_fft_complex stack_scratch[kStackScratchSamples * kScratchLanes];
     vorn_fft_complex *scratch = stack_scratch;
     vorn_fft_complex *heap_scratch = nullptr;

@@ -31,6 +31,7 @@ int forced_path = -1;
 kernel_path widest_available_path() {
 #if defined(VORNFFT_HAS_X86_PATHS)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return kernel_path::avx512;
     if (__builtin_cpu_supports("avx2")) return kernel_path::avx2;
     return kernel_path::sse2;
 #else

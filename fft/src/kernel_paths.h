@@ -28,8 +28,9 @@ struct transform_job {
     vorn_fft_complex *scratch;
 };
 
-// The general kernel on the widest path gathers this many positions at once.
-constexpr int32_t kScratchLanes = 4;
+// The general kernel on the widest path gathers four positions at once, each entry beside its
+// swapped form.
+constexpr int32_t kScratchLanes = 8;
 
 // Whether this build and this processor can run `path`.
 bool kernel_path_available(kernel_path path);

@@ -20,8 +20,8 @@ namespace {
 }  // namespace
 
 void execute_avx2(const transform_job &job) {
-    const executor<vec2> run(job.plan, job.input_stride, job.scratch);
-    run.run(job.out, job.in);
+    executor<vec2> transform(job.plan, job.input_stride, job.scratch);
+    transform.run(job.out, job.in);
 }
 
 }  // namespace vornfft

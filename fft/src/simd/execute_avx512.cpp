@@ -24,8 +24,8 @@ namespace {
 }  // namespace
 
 void execute_avx512(const transform_job &job) {
-    const executor<vec4> run(job.plan, job.input_stride, job.scratch);
-    run.run(job.out, job.in);
+    executor<vec4> transform(job.plan, job.input_stride, job.scratch);
+    transform.run(job.out, job.in);
 }
 
 }  // namespace vornfft

@@ -18,8 +18,8 @@ namespace {
 }  // namespace
 
 void execute_sse2(const transform_job &job) {
-    const executor<vec1> run(job.plan, job.input_stride, job.scratch);
-    run.run(job.out, job.in);
+    executor<vec1> transform(job.plan, job.input_stride, job.scratch);
+    transform.run(job.out, job.in);
 }
 
 }  // namespace vornfft

@@ -10,6 +10,7 @@ struct vec2 {
 
     static vec2 load(const vorn_fft_complex *p) { return {_mm256_loadu_pd(&p->re)}; }
     static vec2 load_strided(const vorn_fft_complex *p, ptrdiff_t stride) {
+        if (stride == 1) return load(p);
         const __m128d lo = _mm_loadu_pd(&p->re);
         const __m128d hi = _mm_loadu_pd(&p[stride].re);
         return {_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1)};
@@ -21,6 +22,19 @@ struct vec2 {
         return {_mm256_broadcast_pd(reinterpret_cast<const __m128d *>(p))};
     }
     static vec2 splat(double x) { return {_mm256_set1_pd(x)}; }
+    static void gather_split(const vorn_fft_complex *table, const ptrdiff_t *index, vec2 &re,
+                             vec2 &im) {
+        const vorn_fft_complex *a = table + index[0];
+        const vorn_fft_complex *b = table + index[1];
+        re.v = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loaddup_pd(&a->re)),
+                                    _mm_loaddup_pd(&b->re), 1);
+        im.v = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loaddup_pd(&a->im)),
+                                    _mm_loaddup_pd(&b->im), 1);
+    }
+    static void broadcast_split(const vorn_fft_complex *p, vec2 &re, vec2 &im) {
+        re.v = _mm256_broadcast_sd(&p->re);
+        im.v = _mm256_broadcast_sd(&p->im);
+    }
     void store(vorn_fft_complex *p) const { _mm256_storeu_pd(&p->re, v); }
     void store_strided(vorn_fft_complex *p, ptrdiff_t stride) const {
         _mm_storeu_pd(&p->re, _mm256_castpd256_pd128(v));

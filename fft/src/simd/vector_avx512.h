@@ -12,6 +12,7 @@ struct vec4 {
 
     static vec4 load(const vorn_fft_complex *p) { return {_mm512_loadu_pd(&p->re)}; }
     static vec4 load_strided(const vorn_fft_complex *p, ptrdiff_t stride) {
+        if (stride == 1) return load(p);
         return quad(p, p + stride, p + 2 * stride, p + 3 * stride);
     }
     static vec4 gather(const vorn_fft_complex *table, const ptrdiff_t *index) {
@@ -22,6 +23,16 @@ struct vec4 {
         return {_mm512_castps_pd(_mm512_broadcast_f32x4(x))};
     }
     static vec4 splat(double x) { return {_mm512_set1_pd(x)}; }
+    static void gather_split(const vorn_fft_complex *table, const ptrdiff_t *index, vec4 &re,
+                             vec4 &im) {
+        const vec4 w = gather(table, index);
+        re = dup_re(w);
+        im = dup_im(w);
+    }
+    static void broadcast_split(const vorn_fft_complex *p, vec4 &re, vec4 &im) {
+        re.v = _mm512_set1_pd(p->re);
+        im.v = _mm512_set1_pd(p->im);
+    }
     void store(vorn_fft_complex *p) const { _mm512_storeu_pd(&p->re, v); }
     void store_strided(vorn_fft_complex *p, ptrdiff_t stride) const {
         const __m256d lo = _mm512_castpd512_pd256(v);

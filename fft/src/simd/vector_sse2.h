@@ -17,6 +17,16 @@ struct vec1 {
     }
     static vec1 broadcast(const vorn_fft_complex *p) { return load(p); }
     static vec1 splat(double x) { return {_mm_set1_pd(x)}; }
+    // The twiddles table[index[i]] as (re, re) and (im, im) per sample, and the same for one
+    // twiddle repeated in every sample.
+    static void gather_split(const vorn_fft_complex *table, const ptrdiff_t *index, vec1 &re,
+                             vec1 &im) {
+        broadcast_split(table + index[0], re, im);
+    }
+    static void broadcast_split(const vorn_fft_complex *p, vec1 &re, vec1 &im) {
+        re.v = _mm_load1_pd(&p->re);
+        im.v = _mm_load1_pd(&p->im);
+    }
     void store(vorn_fft_complex *p) const { _mm_storeu_pd(&p->re, v); }
     void store_strided(vorn_fft_complex *p, ptrdiff_t) const { store(p); }
 
