@@ -119,11 +119,13 @@ std::string complex_paths_that_differ(const complex_case &c) {
     });
 }
 
-// The full sweeps cost seconds in an optimised build; sanitizer builds run a shorter one.
+// The full sweeps cost seconds in an optimised build; sanitizer builds run shorter ones.
 #if defined(VORNFFT_SHORT_SWEEP)
 constexpr int kLongestSweptLength = 512;
+constexpr int kLargestPowerOfTwo = 1 << 17;
 #else
 constexpr int kLongestSweptLength = 4096;
+constexpr int kLargestPowerOfTwo = 1 << 20;
 #endif
 
 class KernelPaths : public ::testing::Test {
@@ -146,8 +148,9 @@ TEST_F(KernelPaths, EveryLengthMatchesThePlainPath) {
     }
 }
 
-TEST_F(KernelPaths, PowersOfTwoUpTo2To20MatchThePlainPath) {
-    for (int length = 1; length <= (1 << 20); length *= 2) {
+// Powers of two up to 2^20 (2^17 in sanitizer builds), both directions, both kinds of input.
+TEST_F(KernelPaths, PowersOfTwoMatchThePlainPath) {
+    for (int length = 1; length <= kLargestPowerOfTwo; length *= 2) {
         for (complex_case c : {complex_case{length, 0, true, 1, false},
                                complex_case{length, 1, true, 1, false},
                                complex_case{length, 0, false, 1, false},
@@ -195,7 +198,7 @@ TEST_F(KernelPaths, SmallLengthsMatchInPlaceAndStrided) {
 TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
     std::vector<int> lengths;
     for (int n = 2; n <= kLongestSweptLength; n += 2) lengths.push_back(n);
-    for (int n = 8192; n <= (1 << 20); n *= 2) lengths.push_back(n);
+    for (int n = 8192; n <= kLargestPowerOfTwo; n *= 2) lengths.push_back(n);
     for (int n : lengths) {
         const size_t half = static_cast<size_t>(n) / 2;
         RealPlanPtr forward(vorn_fftr_alloc(n, 0, nullptr, nullptr));

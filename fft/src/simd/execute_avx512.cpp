@@ -19,6 +19,7 @@
 namespace vornfft {
 namespace {
 #include "vector_sse2.h"
+#include "vector_avx2.h"
 #include "vector_avx512.h"
 #include "executor.inc"
 }  // namespace

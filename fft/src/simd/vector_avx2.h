@@ -6,6 +6,7 @@
 
 struct vec2 {
     static constexpr int lanes = 2;
+    using narrower = vec1;  // for the positions left over
     __m256d v;
 
     static vec2 load(const vorn_fft_complex *p) { return {_mm256_loadu_pd(&p->re)}; }

@@ -2,12 +2,14 @@
 // Lane i holds butterfly position u + i.
 //
 // Included inside an anonymous namespace of a translation unit compiled for AVX-512F (never
-// FMA instructions: every product and sum is its own instruction), after <immintrin.h>.
+// FMA instructions: every product and sum is its own instruction), after <immintrin.h> and the
+// narrower vector types.
 // AVX-512 has no add-subtract instruction: addsub forms both and blends, which gives the same
 // two operations per sample.
 
 struct vec4 {
     static constexpr int lanes = 4;
+    using narrower = vec2;  // for the positions left over
     __m512d v;
 
     static vec4 load(const vorn_fft_complex *p) { return {_mm512_loadu_pd(&p->re)}; }

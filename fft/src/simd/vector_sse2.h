@@ -8,6 +8,7 @@
 
 struct vec1 {
     static constexpr int lanes = 1;
+    using narrower = vec1;  // nothing is narrower
     __m128d v;
 
     static vec1 load(const vorn_fft_complex *p) { return {_mm_loadu_pd(&p->re)}; }
