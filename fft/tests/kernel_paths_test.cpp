@@ -220,6 +220,57 @@ TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
     }
 }
 
+// Multi-dimensional transforms run many strided one-dimensional transforms: complex ones in both
+// directions, in place and out of place, and real ones forward and inverse.
+TEST_F(KernelPaths, MultiDimensionalTransformsMatchThePlainPath) {
+    const std::vector<std::vector<int32_t>> shapes = {
+        {2, 3, 4}, {16, 16}, {5, 7}, {3, 4, 5, 2}, {64, 60}, {1, 13}, {11, 8, 6}, {256, 4}};
+    for (const auto &dims : shapes) {
+        size_t points = 1;
+        for (int32_t d : dims) points *= static_cast<size_t>(d);
+        const int32_t count = static_cast<int32_t>(dims.size());
+        const auto input = sparse_samples(points, static_cast<unsigned>(points));
+        for (int inverse : {0, 1}) {
+            std::unique_ptr<vorn_fftnd_plan, FreeDeleter> plan(
+                vorn_fftnd_alloc(dims.data(), count, inverse, nullptr, nullptr));
+            for (bool in_place : {false, true}) {
+                EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &out) {
+                              if (in_place) {
+                                  out = input;
+                                  vorn_fftnd(plan.get(), out.data(), out.data());
+                              } else {
+                                  out.assign(points, C{7.0, 7.0});
+                                  vorn_fftnd(plan.get(), input.data(), out.data());
+                              }
+                          }),
+                          "")
+                    << "complex shape of " << count << " dimensions, " << points << " points"
+                    << (inverse ? " inverse" : " forward") << (in_place ? " in place" : "");
+            }
+        }
+        if (dims.back() % 2 != 0) continue;
+        const size_t bins = points / static_cast<size_t>(dims.back()) *
+                            (static_cast<size_t>(dims.back()) / 2 + 1);
+        std::unique_ptr<vorn_fftndr_plan, FreeDeleter> forward(
+            vorn_fftndr_alloc(dims.data(), count, 0, nullptr, nullptr));
+        std::unique_ptr<vorn_fftndr_plan, FreeDeleter> inverse(
+            vorn_fftndr_alloc(dims.data(), count, 1, nullptr, nullptr));
+        const std::vector<double> reals(&input[0].re, &input[0].re + points);
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &freq) {
+                      freq.assign(bins, C{7.0, 7.0});
+                      vorn_fftndr(forward.get(), reals.data(), freq.data());
+                  }),
+                  "")
+            << "real forward, " << points << " points";
+        EXPECT_EQ(paths_that_differ<double>([&](std::vector<double> &time) {
+                      time.assign(points, 7.0);
+                      vorn_fftndri(inverse.get(), input.data(), time.data());
+                  }),
+                  "")
+            << "real inverse, " << points << " points";
+    }
+}
+
 // The automatic choice is one of the available paths, and the switch overrides it.
 TEST(KernelPathChoice, AutomaticChoiceIsAvailableAndForcingOverridesIt) {
     EXPECT_TRUE(vornfft::kernel_path_available(vornfft::active_kernel_path()));
