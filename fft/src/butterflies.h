@@ -2,8 +2,8 @@
 // out[0] ... out[p * m - 1], reading the plan's twiddle table with the stage's twiddle step.
 //
 // The plain kernels are the reference: every faster variant must give bit-identical output.
-// fft_recurse reaches the kernels only through combine_stage(), the single dispatch point where
-// a variant set may be chosen.
+// fft_recurse (the plain path) reaches them only through combine_stage(); the vectorised paths
+// (simd/) have their own kernels, and execute_job() (kernel_paths.h) chooses the path.
 #ifndef VORNFFT_BUTTERFLIES_H
 #define VORNFFT_BUTTERFLIES_H
 

@@ -21,6 +21,21 @@ void combine_stage(vorn_fft_complex *out, int32_t twiddle_step, const vorn_fft_p
 
 namespace {
 
+// Whether the processor and the build can run the 256- and 512-bit paths. GCC for Windows does
+// not keep the stack aligned to 32 bytes, so spilled AVX registers there could fault: Windows
+// builds stay on the SSE2 path.
+bool wide_path_supported(kernel_path path) {
+#if defined(VORNFFT_HAS_X86_PATHS) && !defined(_WIN32)
+    __builtin_cpu_init();
+    if (path == kernel_path::avx2) return __builtin_cpu_supports("avx2");
+    if (path == kernel_path::avx512) return __builtin_cpu_supports("avx512f");
+    return false;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 #if defined(VORNFFT_KERNEL_SWITCH)
 int forced_path = -1;
 #endif
@@ -30,9 +45,8 @@ int forced_path = -1;
 // on every transform costs a load and a test.
 kernel_path widest_available_path() {
 #if defined(VORNFFT_HAS_X86_PATHS)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return kernel_path::avx512;
-    if (__builtin_cpu_supports("avx2")) return kernel_path::avx2;
+    if (wide_path_supported(kernel_path::avx512)) return kernel_path::avx512;
+    if (wide_path_supported(kernel_path::avx2)) return kernel_path::avx2;
     return kernel_path::sse2;
 #else
     return kernel_path::plain;
@@ -46,12 +60,8 @@ bool kernel_path_available(kernel_path path) {
         case kernel_path::plain: return true;
 #if defined(VORNFFT_HAS_X86_PATHS)
         case kernel_path::sse2: return true;
-        case kernel_path::avx2:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-        case kernel_path::avx512:
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx512f");
+        case kernel_path::avx2: return wide_path_supported(kernel_path::avx2);
+        case kernel_path::avx512: return wide_path_supported(kernel_path::avx512);
 #endif
         default: return false;
     }
