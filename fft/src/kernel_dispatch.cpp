@@ -21,20 +21,20 @@ void combine_stage(vorn_fft_complex *out, int32_t twiddle_step, const vorn_fft_p
 
 namespace {
 
+#if defined(VORNFFT_HAS_X86_PATHS)
 // Whether the processor and the build can run the 256- and 512-bit paths. GCC for Windows does
 // not keep the stack aligned to 32 bytes, so spilled AVX registers there could fault: Windows
 // builds stay on the SSE2 path.
 bool wide_path_supported(kernel_path path) {
-#if defined(VORNFFT_HAS_X86_PATHS) && !defined(_WIN32)
+#if !defined(_WIN32)
     __builtin_cpu_init();
     if (path == kernel_path::avx2) return __builtin_cpu_supports("avx2");
     if (path == kernel_path::avx512) return __builtin_cpu_supports("avx512f");
-    return false;
-#else
+#endif
     (void)path;
     return false;
-#endif
 }
+#endif
 
 #if defined(VORNFFT_KERNEL_SWITCH)
 int forced_path = -1;
