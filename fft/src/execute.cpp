@@ -36,7 +36,13 @@ void fft_recurse(vorn_fft_complex *out, const vorn_fft_complex *in, int32_t twid
     combine_stage(out, twiddle_step, w.plan, m, p, w.scratch);
 }
 
-// The largest radix of the plan that the general kernel serves, or 0 when there is none.
+}  // namespace
+
+void execute_plain(const transform_job &job) {
+    const walk w{job.plan, job.input_stride, job.scratch};
+    fft_recurse(job.out, job.in, 1, job.plan->stages, w);
+}
+
 int32_t largest_general_radix(const vorn_fft_plan *plan) {
     int32_t largest = 0;
     for (const vorn_fft_stage *stage = plan->stages;; ++stage) {
@@ -46,51 +52,43 @@ int32_t largest_general_radix(const vorn_fft_plan *plan) {
     return largest;
 }
 
-}  // namespace
+general_scratch::general_scratch(int32_t largest_radix) {
+    if (largest_radix <= kStackScratchSamples) {
+        samples_ = on_stack_;
+        return;
+    }
+    on_heap_ = static_cast<vorn_fft_complex *>(
+        allocate(static_cast<size_t>(largest_radix) * kScratchLanes * sizeof(vorn_fft_complex)));
+    samples_ = on_heap_;
+}
 
-void execute_plain(const transform_job &job) {
-    const walk w{job.plan, job.input_stride, job.scratch};
-    fft_recurse(job.out, job.in, 1, job.plan->stages, w);
+general_scratch::~general_scratch() { release(on_heap_); }
+
+void run_transform_with(const vorn_fft_plan *plan, const vorn_fft_complex *in,
+                        vorn_fft_complex *out, int32_t input_stride, vorn_fft_complex *scratch) {
+    execute_job(transform_job{plan, in, out, input_stride, scratch});
 }
 
 bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
                    int32_t input_stride) {
     if (plan == nullptr || in == nullptr || out == nullptr || plan->length < 1) return false;
-    const int32_t length = plan->length;
-    const size_t length_bytes = static_cast<size_t>(length) * sizeof(vorn_fft_complex);
 
     // Obtain everything the transform needs before writing to out, so that a failure leaves out
-    // untouched: the general kernel's scratch (kScratchLanes samples per point of its radix)
-    // and, in place, the buffer the result goes through.
-    vorn_fft_complex stack_scratch[kStackScratchSamples * kScratchLanes];
-    vorn_fft_complex *scratch = stack_scratch;
-    vorn_fft_complex *heap_scratch = nullptr;
-    const int32_t general_radix = largest_general_radix(plan);
-    if (general_radix > kStackScratchSamples) {
-        heap_scratch = static_cast<vorn_fft_complex *>(allocate(
-            static_cast<size_t>(general_radix) * kScratchLanes * sizeof(vorn_fft_complex)));
-        if (heap_scratch == nullptr) return false;
-        scratch = heap_scratch;
-    }
-
-    transform_job job{plan, in, out, input_stride, scratch};
-    bool done = true;
+    // untouched: the general kernel's scratch and, in place, the buffer the result goes through.
+    const general_scratch scratch(largest_general_radix(plan));
+    if (scratch.samples() == nullptr) return false;
     if (in != out) {
-        execute_job(job);
-    } else {
-        vorn_fft_complex *temporary = static_cast<vorn_fft_complex *>(allocate(length_bytes));
-        if (temporary == nullptr) {
-            done = false;
-        } else {
-            job.out = temporary;
-            execute_job(job);
-            // The result always lands contiguously from out's first sample, whatever the stride.
-            memcpy(out, temporary, length_bytes);
-            release(temporary);
-        }
+        run_transform_with(plan, in, out, input_stride, scratch.samples());
+        return true;
     }
-    release(heap_scratch);
-    return done;
+    const size_t length_bytes = static_cast<size_t>(plan->length) * sizeof(vorn_fft_complex);
+    vorn_fft_complex *temporary = static_cast<vorn_fft_complex *>(allocate(length_bytes));
+    if (temporary == nullptr) return false;
+    run_transform_with(plan, in, temporary, input_stride, scratch.samples());
+    // The result always lands contiguously from out's first sample, whatever the stride.
+    memcpy(out, temporary, length_bytes);
+    release(temporary);
+    return true;
 }
 
 }  // namespace vornfft

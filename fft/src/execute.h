@@ -1,9 +1,12 @@
-// Running a complex plan, for the library's own callers that need to know whether it ran.
+// Running complex and real-input plans, for the library's own callers that need to know whether
+// a transform ran, or that run many transforms on memory obtained once.
 #ifndef VORNFFT_EXECUTE_H
 #define VORNFFT_EXECUTE_H
 
 #include <stdint.h>
 
+#include "butterflies.h"
+#include "kernel_paths.h"
 #include "vornfft.h"
 
 namespace vornfft {
@@ -13,6 +16,41 @@ namespace vornfft {
 // out is then exactly as it was.
 bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
                    int32_t input_stride);
+
+// The largest radix of the plan that the general kernel serves, or 0 when there is none.
+int32_t largest_general_radix(const vorn_fft_plan *plan);
+
+// The general kernel's scratch, obtained once before a transform writes anything and shared by
+// every one-dimensional run of that transform: kScratchLanes samples per point of the largest
+// general radix, on the stack up to kStackScratchSamples, otherwise one block from allocate()
+// that the holder releases.
+class general_scratch {
+public:
+    explicit general_scratch(int32_t largest_radix);
+    ~general_scratch();
+    general_scratch(const general_scratch &) = delete;
+    general_scratch &operator=(const general_scratch &) = delete;
+
+    // The scratch, or null when its block could not be had.
+    vorn_fft_complex *samples() const { return samples_; }
+
+private:
+    vorn_fft_complex on_stack_[kStackScratchSamples * kScratchLanes];
+    vorn_fft_complex *on_heap_ = nullptr;
+    vorn_fft_complex *samples_ = nullptr;
+};
+
+// One out-of-place run of a usable plan (in and out do not overlap) with the caller's scratch,
+// which has room for the plan's largest general radix. Allocates nothing, so it cannot fail.
+void run_transform_with(const vorn_fft_plan *plan, const vorn_fft_complex *in,
+                        vorn_fft_complex *out, int32_t input_stride, vorn_fft_complex *scratch);
+
+// The real-input transforms of a plan of the matching direction, with the caller's scratch for
+// the half-length plan (see run_transform_with); no argument is null. They allocate nothing.
+void real_forward_with(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq,
+                       vorn_fft_complex *scratch);
+void real_inverse_with(vorn_fftr_plan *plan, const vorn_fft_complex *freq, double *time,
+                       vorn_fft_complex *scratch);
 
 }  // namespace vornfft
 

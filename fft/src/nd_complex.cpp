@@ -63,30 +63,21 @@ vorn_fftnd_plan *build_nd_plan(void *block, const int32_t *lengths, int32_t dim_
     return plan;
 }
 
-}  // namespace vornfft
-
-extern "C" {
-
-VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_t dim_count,
-                                              int32_t inverse_flag, void *buffer,
-                                              uint32_t *buffer_size) {
-    using namespace vornfft;
-    int32_t point_count = 0;
-    uint32_t need = 0;
-    if (!nd_plan_need(dim_lengths, dim_count, &point_count, &need)) return nullptr;
-    void *block = obtain_plan_block(need, buffer, buffer_size);
-    if (block == nullptr) return nullptr;
-    return build_nd_plan(block, dim_lengths, dim_count, point_count, inverse_flag, need);
+int32_t nd_largest_general_radix(const vorn_fftnd_plan *plan) {
+    int32_t largest = 0;
+    for (int32_t i = 0; i < plan->dim_count; ++i) {
+        const int32_t radix = largest_general_radix(plan->dim_plans[i]);
+        if (radix > largest) largest = radix;
+    }
+    return largest;
 }
 
 // The passes alternate between the output and the plan's scratch, starting so that the last
 // pass writes the output: with an odd number of dimensions the first pass writes the output
 // (from a copy of the input in scratch when the transform is in place), with an even number it
 // writes scratch. Every pass therefore runs out of place.
-VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
-                            vorn_fft_complex *out) {
-    using namespace vornfft;
-    if (plan == nullptr || in == nullptr || out == nullptr) return;
+void run_nd_with(vorn_fftnd_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
+                 vorn_fft_complex *general) {
     const int32_t dim_count = plan->dim_count;
     const int32_t points = plan->point_count;
     vorn_fft_complex *const scratch = plan->scratch;
@@ -109,16 +100,39 @@ VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
         const int32_t stride = points / length;
         const vorn_fft_plan *dim_plan = plan->dim_plans[i];
         for (int32_t k = 0; k < stride; ++k) {
-            // A pass that cannot run (memory it needed was not there) ends the transform: the
-            // output then holds no transform, and the remaining passes would only spend time.
-            if (!run_transform(dim_plan, source + k,
-                               destination + static_cast<ptrdiff_t>(k) * length, stride)) {
-                return;
-            }
+            run_transform_with(dim_plan, source + k,
+                               destination + static_cast<ptrdiff_t>(k) * length, stride, general);
         }
         source = destination;
         destination = destination == scratch ? out : scratch;
     }
+}
+
+}  // namespace vornfft
+
+extern "C" {
+
+VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_t dim_count,
+                                              int32_t inverse_flag, void *buffer,
+                                              uint32_t *buffer_size) {
+    using namespace vornfft;
+    int32_t point_count = 0;
+    uint32_t need = 0;
+    if (!nd_plan_need(dim_lengths, dim_count, &point_count, &need)) return nullptr;
+    void *block = obtain_plan_block(need, buffer, buffer_size);
+    if (block == nullptr) return nullptr;
+    return build_nd_plan(block, dim_lengths, dim_count, point_count, inverse_flag, need);
+}
+
+// All or nothing: the general kernel's scratch for every pass is obtained before anything is
+// written, so a failure leaves out as it was.
+VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
+                            vorn_fft_complex *out) {
+    using namespace vornfft;
+    if (plan == nullptr || in == nullptr || out == nullptr) return;
+    const general_scratch scratch(nd_largest_general_radix(plan));
+    if (scratch.samples() == nullptr) return;
+    run_nd_with(plan, in, out, scratch.samples());
 }
 
 }  // extern "C"

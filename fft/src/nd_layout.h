@@ -53,6 +53,14 @@ vorn_fftnd_plan *build_nd_plan(void *block, const int32_t *lengths, int32_t dim_
 // Writes the message of a failed layout self-check to standard error.
 void report_layout_miscalculation();
 
+// The largest radix that the general kernel serves in any dimension plan, or 0 when none.
+int32_t nd_largest_general_radix(const vorn_fftnd_plan *plan);
+
+// vorn_fftnd on non-null arguments with the caller's general-kernel scratch, which has room for
+// nd_largest_general_radix(plan): allocates nothing, so it cannot fail.
+void run_nd_with(vorn_fftnd_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
+                 vorn_fft_complex *general);
+
 }  // namespace vornfft
 
 #endif

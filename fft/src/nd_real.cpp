@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "execute.h"
 #include "nd_layout.h"
 
 namespace vornfft {
@@ -54,6 +55,13 @@ inline int32_t row_buffer_length(const vorn_fftndr_plan *plan) {
     return bins > plan->outer_count ? bins : plan->outer_count;
 }
 
+// The largest radix that the general kernel serves in the row transforms or the outer ones.
+int32_t nd_real_largest_general_radix(const vorn_fftndr_plan *plan) {
+    const int32_t row = largest_general_radix(plan->row_plan->half_plan);
+    const int32_t outer = nd_largest_general_radix(plan->outer_plan);
+    return row > outer ? row : outer;
+}
+
 }  // namespace
 }  // namespace vornfft
 
@@ -86,12 +94,16 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
 
 // Rows first: each row's half spectrum goes through t1 into t2, laid out bin by bin, so that
 // every outer transform then reads one contiguous run of O values. All input is read into the
-// scratch before any output is written, so time and freq may share memory.
+// scratch before any output is written, so time and freq may share memory. Both directions
+// obtain the general kernel's scratch for all their row and outer transforms before they write
+// anything, so a failure leaves the output as it was.
 VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq) {
     using namespace vornfft;
     if (plan == nullptr || time == nullptr || freq == nullptr) return;
     // A plan made for the other direction writes nothing, like the real-input transform.
     if (plan->row_plan->half_plan->inverse_flag != 0) return;
+    const general_scratch general(nd_real_largest_general_radix(plan));
+    if (general.samples() == nullptr) return;
     const int32_t real_length = plan->real_len;
     const int32_t outer_count = plan->outer_count;
     const int32_t bins = bin_count(plan);
@@ -99,11 +111,13 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
     vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
     for (int32_t i = 0; i < outer_count; ++i) {
-        vorn_fftr(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length, t1);
+        real_forward_with(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length, t1,
+                          general.samples());
         for (int32_t k = 0; k < bins; ++k) t2[i + static_cast<ptrdiff_t>(k) * outer_count] = t1[k];
     }
     for (int32_t k = 0; k < bins; ++k) {
-        vorn_fftnd(plan->outer_plan, t2 + static_cast<ptrdiff_t>(k) * outer_count, t1);
+        run_nd_with(plan->outer_plan, t2 + static_cast<ptrdiff_t>(k) * outer_count, t1,
+                    general.samples());
         for (int32_t i = 0; i < outer_count; ++i) freq[k + static_cast<ptrdiff_t>(i) * bins] = t1[i];
     }
 }
@@ -114,6 +128,8 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
     using namespace vornfft;
     if (plan == nullptr || freq == nullptr || time == nullptr) return;
     if (plan->row_plan->half_plan->inverse_flag == 0) return;
+    const general_scratch general(nd_real_largest_general_radix(plan));
+    if (general.samples() == nullptr) return;
     const int32_t real_length = plan->real_len;
     const int32_t outer_count = plan->outer_count;
     const int32_t bins = bin_count(plan);
@@ -122,11 +138,13 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
 
     for (int32_t k = 0; k < bins; ++k) {
         for (int32_t i = 0; i < outer_count; ++i) t1[i] = freq[k + static_cast<ptrdiff_t>(i) * bins];
-        vorn_fftnd(plan->outer_plan, t1, t2 + static_cast<ptrdiff_t>(k) * outer_count);
+        run_nd_with(plan->outer_plan, t1, t2 + static_cast<ptrdiff_t>(k) * outer_count,
+                    general.samples());
     }
     for (int32_t i = 0; i < outer_count; ++i) {
         for (int32_t k = 0; k < bins; ++k) t1[k] = t2[i + static_cast<ptrdiff_t>(k) * outer_count];
-        vorn_fftri(plan->row_plan, t1, time + static_cast<ptrdiff_t>(i) * real_length);
+        real_inverse_with(plan->row_plan, t1, time + static_cast<ptrdiff_t>(i) * real_length,
+                          general.samples());
     }
 }
 

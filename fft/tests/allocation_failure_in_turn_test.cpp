@@ -185,59 +185,136 @@ TEST_F(AllocationFailureInTurn, RealTransforms) {
     });
 }
 
-// Multi-dimensional transforms allocate per column (the general kernel's scratch). A failure
-// ends the transform; the plan stays usable, and the next call with memory gives the full
-// result bit for bit, in place and out of place, for an odd and an even number of dimensions.
+// Multi-dimensional complex transforms obtain the general kernel's scratch for all their passes
+// before writing anything: a failure leaves the output byte for byte as it was, the plan stays
+// usable, and the next call with memory gives the full result bit for bit. Odd and even numbers
+// of dimensions (with an odd count the first pass writes the output), radix 37 first, in the
+// middle and last, in place and out of place.
 TEST_F(AllocationFailureInTurn, MultiDimensionalTransforms) {
-    const std::vector<std::vector<int32_t>> shapes = {{3, 37, 2}, {37, 4}};
+    const std::vector<std::vector<int32_t>> shapes = {
+        {3, 37, 2}, {37, 4}, {2, 3, 37}, {6, 37}, {74}, {41, 3, 43, 2}};
     for (const auto &dims : shapes) {
         const int rank = static_cast<int>(dims.size());
         size_t points = 1;
         for (int32_t d : dims) points *= static_cast<size_t>(d);
-        std::unique_ptr<vorn_fftnd_plan, FreeDeleter> plan(
-            vorn_fftnd_alloc(dims.data(), rank, 0, nullptr, nullptr));
-        const auto input = random_samples(points, 13);
-        std::vector<C> expected(points), out;
-        vorn_fftnd(plan.get(), input.data(), expected.data());
-        for (const bool in_place : {false, true}) {
-            fail_each_allocation_in_turn({
-                "vorn_fftnd rank " + std::to_string(rank) + (in_place ? " in place" : ""),
-                [&] { out = in_place ? input : std::vector<C>(points, C{1.0, 1.0}); },
-                [&] { vorn_fftnd(plan.get(), in_place ? out.data() : input.data(), out.data()); },
-                [&](long) {},
-                [&] { EXPECT_TRUE(same_bits(out.data(), expected.data(), points)); },
-            });
+        for (const int inverse : {0, 1}) {
+            std::unique_ptr<vorn_fftnd_plan, FreeDeleter> plan(
+                vorn_fftnd_alloc(dims.data(), rank, inverse, nullptr, nullptr));
+            const auto input = random_samples(points, 13);
+            std::vector<C> expected(points), out, before;
+            vorn_fftnd(plan.get(), input.data(), expected.data());
+            for (const bool in_place : {false, true}) {
+                std::string name = "vorn_fftnd";
+                for (int32_t d : dims) name += " " + std::to_string(d);
+                name += inverse ? " inverse" : " forward";
+                name += in_place ? " in place" : "";
+                fail_each_allocation_in_turn({
+                    name,
+                    [&] {
+                        out = in_place ? input : std::vector<C>(points, C{1.0, -1.0});
+                        before = out;
+                    },
+                    [&] {
+                        vorn_fftnd(plan.get(), in_place ? out.data() : input.data(), out.data());
+                    },
+                    [&](long) {
+                        EXPECT_EQ(std::memcmp(out.data(), before.data(), points * sizeof(C)), 0);
+                    },
+                    [&] { EXPECT_TRUE(same_bits(out.data(), expected.data(), points)); },
+                });
+            }
         }
     }
 }
 
+// Multi-dimensional real transforms obtain the scratch for every row and outer transform before
+// writing anything: a failure leaves the output byte for byte as it was. Radix 37 in the rows
+// (last length 74), in the outer transforms, or both; one, two and three dimensions; time and
+// freq apart and sharing memory.
 TEST_F(AllocationFailureInTurn, MultiDimensionalRealTransforms) {
-    const int32_t dims[] = {37, 2 * 37};  // radix 37 in the outer and in the row transforms
-    const size_t rows = 37, r = 74, bins = 38;
-    std::unique_ptr<vorn_fftndr_plan, FreeDeleter> forward(
-        vorn_fftndr_alloc(dims, 2, 0, nullptr, nullptr));
-    std::unique_ptr<vorn_fftndr_plan, FreeDeleter> inverse(
-        vorn_fftndr_alloc(dims, 2, 1, nullptr, nullptr));
-    const auto time = random_reals(rows * r, 14);
-    std::vector<C> spectrum(rows * bins), freq;
-    vorn_fftndr(forward.get(), time.data(), spectrum.data());
-    fail_each_allocation_in_turn({
-        "vorn_fftndr",
-        [&] { freq.assign(rows * bins, C{2.0, 2.0}); },
-        [&] { vorn_fftndr(forward.get(), time.data(), freq.data()); },
-        [&](long) {},
-        [&] { EXPECT_TRUE(same_bits(freq.data(), spectrum.data(), freq.size())); },
-    });
+    const std::vector<std::vector<int32_t>> shapes = {
+        {74}, {37, 74}, {37, 6}, {3, 5, 74}, {2, 37, 4}};
+    for (const auto &dims : shapes) {
+        const int rank = static_cast<int>(dims.size());
+        const size_t r = static_cast<size_t>(dims.back()), bins = r / 2 + 1;
+        size_t rows = 1;
+        for (int i = 0; i + 1 < rank; ++i) rows *= static_cast<size_t>(dims[i]);
+        std::string shape;
+        for (int32_t d : dims) shape += " " + std::to_string(d);
+        std::unique_ptr<vorn_fftndr_plan, FreeDeleter> forward(
+            vorn_fftndr_alloc(dims.data(), rank, 0, nullptr, nullptr));
+        std::unique_ptr<vorn_fftndr_plan, FreeDeleter> inverse(
+            vorn_fftndr_alloc(dims.data(), rank, 1, nullptr, nullptr));
+        const auto time = random_reals(rows * r, 14);
+        std::vector<C> spectrum(rows * bins);
+        vorn_fftndr(forward.get(), time.data(), spectrum.data());
+        std::vector<double> expected_time(rows * r);
+        vorn_fftndri(inverse.get(), spectrum.data(), expected_time.data());
 
-    std::vector<double> back, expected(rows * r);
-    vorn_fftndri(inverse.get(), spectrum.data(), expected.data());
-    fail_each_allocation_in_turn({
-        "vorn_fftndri",
-        [&] { back.assign(rows * r, 4.0); },
-        [&] { vorn_fftndri(inverse.get(), spectrum.data(), back.data()); },
-        [&](long) {},
-        [&] { EXPECT_EQ(std::memcmp(back.data(), expected.data(), back.size() * sizeof(double)), 0); },
-    });
+        // In place, one array of rows * bins complex values holds the real samples at its start.
+        for (const bool in_place : {false, true}) {
+            std::vector<C> shared, before;
+            std::vector<C> freq;
+            fail_each_allocation_in_turn({
+                "vorn_fftndr" + shape + (in_place ? " in place" : ""),
+                [&] {
+                    shared.assign(rows * bins, C{-6.0, 6.0});
+                    std::memcpy(shared.data(), time.data(), time.size() * sizeof(double));
+                    freq.assign(rows * bins, C{2.0, 2.0});
+                    before = in_place ? shared : freq;
+                },
+                [&] {
+                    if (in_place) {
+                        vorn_fftndr(forward.get(), reinterpret_cast<const double *>(shared.data()),
+                                    shared.data());
+                    } else {
+                        vorn_fftndr(forward.get(), time.data(), freq.data());
+                    }
+                },
+                [&](long) {
+                    const std::vector<C> &result = in_place ? shared : freq;
+                    EXPECT_EQ(std::memcmp(result.data(), before.data(), result.size() * sizeof(C)),
+                              0);
+                },
+                [&] {
+                    const std::vector<C> &result = in_place ? shared : freq;
+                    EXPECT_TRUE(same_bits(result.data(), spectrum.data(), spectrum.size()));
+                },
+            });
+
+            std::vector<double> back;
+            fail_each_allocation_in_turn({
+                "vorn_fftndri" + shape + (in_place ? " in place" : ""),
+                [&] {
+                    shared = spectrum;
+                    back.assign(rows * r, 4.0);
+                    before = shared;
+                },
+                [&] {
+                    if (in_place) {
+                        vorn_fftndri(inverse.get(), shared.data(),
+                                     reinterpret_cast<double *>(shared.data()));
+                    } else {
+                        vorn_fftndri(inverse.get(), spectrum.data(), back.data());
+                    }
+                },
+                [&](long) {
+                    if (in_place) {
+                        EXPECT_EQ(std::memcmp(shared.data(), before.data(),
+                                              shared.size() * sizeof(C)), 0);
+                    } else {
+                        for (double x : back) ASSERT_EQ(bits(x), bits(4.0));
+                    }
+                },
+                [&] {
+                    const double *result =
+                        in_place ? reinterpret_cast<const double *>(shared.data()) : back.data();
+                    EXPECT_EQ(std::memcmp(result, expected_time.data(),
+                                          expected_time.size() * sizeof(double)), 0);
+                },
+            });
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and plans and transforms when memory cannot be had.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,26 +75,56 @@ TEST_F(NdMemory, TransformsWithSmallRadicesAllocateNothing) {
     free(real_plan);
 }
 
-// A pass whose one-dimensional transform cannot get its scratch ends the transform at once
-// instead of running the remaining columns and passes on a partial result.
-TEST_F(NdMemory, APassWithoutMemoryEndsTheTransform) {
-    const int32_t dims[] = {37, 4, 6};  // length 37 needs heap scratch, once per column
+// The general kernel's heap scratch is obtained once per transform, before anything is written,
+// and serves every column of every pass (and every row of a real transform): one allocation,
+// sized for the largest radix of all dimensions. When it fails, that single attempt is all the
+// call makes and the output stays as it was.
+TEST_F(NdMemory, OneScratchAllocationServesTheWholeTransform) {
+    const int32_t dims[] = {37, 4, 41};  // radices 37 and 41 both need heap scratch
     auto *plan = vorn_fftnd_alloc(dims, 3, 0, nullptr, nullptr);
-    const auto input = random_samples(37 * 24, 3);
-    std::vector<C> out(37 * 24), expected(37 * 24);
-    vornfft::reset_allocation_count();
-    vorn_fftnd(plan, input.data(), expected.data());
-    EXPECT_EQ(vornfft::allocation_attempts(), 24);
+    const int32_t real_dims[] = {37, 2 * 41};
+    auto *forward = vorn_fftndr_alloc(real_dims, 2, 0, nullptr, nullptr);
+    auto *inverse = vorn_fftndr_alloc(real_dims, 2, 1, nullptr, nullptr);
+    const auto input = random_samples(37 * 4 * 41, 3);
+    const auto time = random_reals(37 * 82, 4);
+    std::vector<C> out(input.size()), expected(input.size());
+    std::vector<C> freq(37 * 42), spectrum(37 * 42);
+    std::vector<double> back(time.size()), expected_back(time.size());
 
     vornfft::reset_allocation_count();
-    vornfft::fail_allocations_after(5);
+    vorn_fftnd(plan, input.data(), expected.data());
+    EXPECT_EQ(vornfft::allocation_attempts(), 1);
+    vornfft::reset_allocation_count();
+    vorn_fftndr(forward, time.data(), spectrum.data());
+    EXPECT_EQ(vornfft::allocation_attempts(), 1);
+    vornfft::reset_allocation_count();
+    vorn_fftndri(inverse, spectrum.data(), expected_back.data());
+    EXPECT_EQ(vornfft::allocation_attempts(), 1);
+
+    const std::vector<C> untouched(out.size(), C{9.0, -9.0});
+    out = untouched;
+    freq.assign(freq.size(), C{9.0, -9.0});
+    back.assign(back.size(), 9.0);
+    vornfft::reset_allocation_count();
+    vornfft::fail_allocations_after(0);
     vorn_fftnd(plan, input.data(), out.data());
-    EXPECT_EQ(vornfft::allocation_attempts(), 6);
+    vorn_fftndr(forward, time.data(), freq.data());
+    vorn_fftndri(inverse, spectrum.data(), back.data());
+    EXPECT_EQ(vornfft::allocation_attempts(), 3);
+    EXPECT_TRUE(same_bits(out.data(), untouched.data(), out.size()));
+    EXPECT_TRUE(same_bits(freq.data(), untouched.data(), freq.size()));
+    for (double x : back) ASSERT_EQ(x, 9.0);
 
     vornfft::fail_allocations_after(-1);
     vorn_fftnd(plan, input.data(), out.data());
+    vorn_fftndr(forward, time.data(), freq.data());
+    vorn_fftndri(inverse, spectrum.data(), back.data());
     EXPECT_TRUE(same_bits(out.data(), expected.data(), out.size()));
+    EXPECT_TRUE(same_bits(freq.data(), spectrum.data(), freq.size()));
+    EXPECT_EQ(std::memcmp(back.data(), expected_back.data(), back.size() * sizeof(double)), 0);
     free(plan);
+    free(forward);
+    free(inverse);
 }
 
 }  // namespace
