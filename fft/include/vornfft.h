@@ -286,9 +286,10 @@ VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_
  *
  * in and out may be the same array; otherwise they must not overlap. The transform runs one pass
  * per dimension, a one-dimensional transform of every column, alternating between out and the
- * plan's scratch. A pass that cannot obtain memory it needs (only lengths with a prime factor
- * above 32 need any) ends the transform, and out then holds no transform. A null argument does
- * nothing. Writes the plan's scratch: one transform per plan at a time. */
+ * plan's scratch. All or nothing: the memory the passes need (scratch for lengths with a prime
+ * factor above 32; nothing otherwise) is obtained once, before anything is written, so when it
+ * cannot be had the call returns and out is left exactly as it was (in place, the input too). A
+ * null argument does nothing. Writes the plan's scratch: one transform per plan at a time. */
 VORNFFT_API void vorn_fftnd(vorn_fftnd_plan *plan, const vorn_fft_complex *in,
                             vorn_fft_complex *out);
 
@@ -322,16 +323,18 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
  *
  * time and freq may be the same memory (sized for O * B complex values): all input is read into
  * the scratch before any output is written. With an inverse plan the call writes nothing; a null
- * argument does nothing. A one-dimensional transform that cannot obtain memory it needs (only
- * lengths with a prime factor above 32 need any) leaves freq holding no transform. Writes the
- * plan's scratch: one transform per plan at a time. */
+ * argument does nothing. All or nothing: the memory the row and outer transforms need (scratch
+ * for lengths with a prime factor above 32; nothing otherwise) is obtained once, before anything
+ * is written, so when it cannot be had the call returns and freq is left exactly as it was.
+ * Writes the plan's scratch: one transform per plan at a time. */
 VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq);
 
 /** Inverse transform: reads the O * B complex values of `freq` and writes O * R real samples to
  * `time`; vorn_fftndri of vorn_fftndr's output returns O * R times the input. Along the last
  * dimension the imaginary parts of bins 0 and R/2 are ignored, after the outer transforms. freq
- * and time may be the same memory. With a forward plan the call writes nothing. Memory failures,
- * null arguments and threads as for vorn_fftndr. */
+ * and time may be the same memory. With a forward plan the call writes nothing. All or nothing
+ * when memory cannot be had (time is then left exactly as it was), null arguments and threads as
+ * for vorn_fftndr. */
 VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *freq, double *time);
 
 /* ---------------------------------------------------------------------------------------------
