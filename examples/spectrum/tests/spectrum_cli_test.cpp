@@ -133,10 +133,10 @@ TEST_F(SpectrumProgram, WavFilesOfEachEncoding) {
     const int rate = 8000, count = 7000;  // 7000 samples: transform length 7200
     const auto a = wb::sine(1234.5, 0.5, rate, count);
     const auto b = wb::sine(300, 0.9, rate, count);
-    wb::Spec pcm;
+    wb::WavLayout pcm;
     pcm.rate = rate;
     pcm.channels = 2;
-    wb::Spec flt = pcm;
+    wb::WavLayout flt = pcm;
     flt.format = 3;
     flt.bits = 32;
     for (const auto &path : {file("pcm.wav", wb::build(pcm, wb::pcm16({a, b}))),
@@ -152,9 +152,9 @@ TEST_F(SpectrumProgram, WavFilesOfEachEncoding) {
 }
 
 TEST_F(SpectrumProgram, LengthOptionAndSvgPlot) {
-    wb::Spec spec;
-    spec.rate = 8000;
-    const auto path = file("tone.wav", wb::build(spec, wb::pcm16({wb::sine(1000, 0.5, 8000, 8000)})));
+    wb::WavLayout layout;
+    layout.rate = 8000;
+    const auto path = file("tone.wav", wb::build(layout, wb::pcm16({wb::sine(1000, 0.5, 8000, 8000)})));
     const fs::path svg = dir_ / "plot.svg";
     const Outcome r = run({"-n", "4096", "-p", "3", "--svg", svg.string(), path.string()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -168,12 +168,12 @@ TEST_F(SpectrumProgram, LengthOptionAndSvgPlot) {
 }
 
 TEST_F(SpectrumProgram, BadInputGivesOneLineAndStatusOne) {
-    wb::Spec pcm24;
+    wb::WavLayout pcm24;
     pcm24.bits = 24;
     const auto missing = (dir_ / "missing.wav").string();
     const auto text = file("notes.txt", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n', '!', '!'}).string();
     const auto unsupported = file("pcm24.wav", wb::build(pcm24, {1, 2, 3, 4, 5, 6})).string();
-    const auto empty = file("empty.wav", wb::build(wb::Spec{}, {})).string();
+    const auto empty = file("empty.wav", wb::build(wb::WavLayout{}, {})).string();
     const auto zero_bytes = file("zero.wav", {}).string();
 
     expect_error({missing}, "cannot open '" + missing + "': No such file or directory");

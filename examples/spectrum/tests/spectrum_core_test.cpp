@@ -19,11 +19,11 @@ using namespace spectrum;
 namespace wb = wav_builder;
 
 TEST(WavReader, ReadsPcm16FirstChannel) {
-    wb::Spec spec;
-    spec.channels = 2;
-    spec.rate = 44100;
-    spec.extra_chunk = true;
-    const auto bytes = wb::build(spec, wb::pcm16({{0.5, -0.25, -1.0}, {0.1, 0.2, 0.3}}));
+    wb::WavLayout layout;
+    layout.channels = 2;
+    layout.rate = 44100;
+    layout.extra_chunk = true;
+    const auto bytes = wb::build(layout, wb::pcm16({{0.5, -0.25, -1.0}, {0.1, 0.2, 0.3}}));
     WavSignal s;
     std::string error;
     ASSERT_TRUE(parse_wav(bytes, s, error)) << error;
@@ -34,11 +34,11 @@ TEST(WavReader, ReadsPcm16FirstChannel) {
 
 TEST(WavReader, ReadsFloat32PlainAndExtensible) {
     for (unsigned format : {3u, 0xFFFEu}) {
-        wb::Spec spec;
-        spec.format = format;
-        spec.sub_format = 3;
-        spec.bits = 32;
-        const auto bytes = wb::build(spec, wb::float32({{0.75, -0.5}}));
+        wb::WavLayout layout;
+        layout.format = format;
+        layout.sub_format = 3;
+        layout.bits = 32;
+        const auto bytes = wb::build(layout, wb::float32({{0.75, -0.5}}));
         WavSignal s;
         std::string error;
         ASSERT_TRUE(parse_wav(bytes, s, error)) << error;
@@ -47,8 +47,8 @@ TEST(WavReader, ReadsFloat32PlainAndExtensible) {
 }
 
 TEST(WavReader, TakesTheWholeFramesOfAShortDataChunk) {
-    wb::Spec spec;
-    auto bytes = wb::build(spec, wb::pcm16({{0.5, 0.25, 0.125}}));
+    wb::WavLayout layout;
+    auto bytes = wb::build(layout, wb::pcm16({{0.5, 0.25, 0.125}}));
     bytes.pop_back();  // half of the last frame is missing, and the declared size is too large
     WavSignal s;
     std::string error;
@@ -63,19 +63,19 @@ struct BadWav {
 };
 
 TEST(WavReader, RejectsBadInput) {
-    wb::Spec pcm8;
+    wb::WavLayout pcm8;
     pcm8.bits = 8;
-    wb::Spec pcm24;
+    wb::WavLayout pcm24;
     pcm24.bits = 24;
-    wb::Spec alaw;
+    wb::WavLayout alaw;
     alaw.format = 6;
     alaw.bits = 8;
-    wb::Spec float64;
+    wb::WavLayout float64;
     float64.format = 3;
     float64.bits = 64;
-    wb::Spec no_channels;
+    wb::WavLayout no_channels;
     no_channels.channels = 0;
-    wb::Spec float32;
+    wb::WavLayout float32;
     float32.format = 3;
     float32.bits = 32;
     std::vector<std::uint8_t> no_fmt = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
@@ -87,8 +87,8 @@ TEST(WavReader, RejectsBadInput) {
         {"pcm 24", wb::build(pcm24, {1, 2, 3}), "unsupported encoding (format 1, 24 bits); supported: PCM 16-bit, float 32-bit"},
         {"a-law", wb::build(alaw, {1, 2}), "unsupported encoding (format 6, 8 bits); supported: PCM 16-bit, float 32-bit"},
         {"float 64", wb::build(float64, std::vector<std::uint8_t>(16)), "unsupported encoding (format 3, 64 bits); supported: PCM 16-bit, float 32-bit"},
-        {"no samples", wb::build(wb::Spec{}, {}), "no samples"},
-        {"half a frame", wb::build(wb::Spec{}, {7}), "no samples"},
+        {"no samples", wb::build(wb::WavLayout{}, {}), "no samples"},
+        {"half a frame", wb::build(wb::WavLayout{}, {7}), "no samples"},
         {"zero channels", wb::build(no_channels, {1, 2}), "invalid WAV file: zero channels"},
         {"nan", wb::build(float32, wb::float32({{0.0, std::nan("")}})), "sample 1 is not a finite number"},
     };

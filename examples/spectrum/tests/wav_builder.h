@@ -21,7 +21,7 @@ inline void put_tag(std::vector<std::uint8_t> &b, const char *tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-struct Spec {
+struct WavLayout {
     unsigned format = 1;       // 1 PCM, 3 float, 0xFFFE extensible
     unsigned sub_format = 1;   // for extensible
     unsigned channels = 1;
@@ -31,7 +31,7 @@ struct Spec {
 };
 
 // A file with the given format and raw sample bytes.
-inline std::vector<std::uint8_t> build(const Spec &s, const std::vector<std::uint8_t> &payload) {
+inline std::vector<std::uint8_t> build(const WavLayout &s, const std::vector<std::uint8_t> &payload) {
     std::vector<std::uint8_t> b;
     put_tag(b, "RIFF");
     put32(b, 0);  // patched below
