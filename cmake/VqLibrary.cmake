@@ -39,6 +39,12 @@ function(vq_add_shared_library target)
     target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    if(NOT WIN32)
+      # CMake still names the C++ runtime on the link line of a target with C++ sources. GCC
+      # drops such unused libraries by itself except in sanitizer builds, so ask for it always:
+      # the library must load with the C runtime alone in every build.
+      target_link_options(${target} PRIVATE "LINKER:--as-needed")
+    endif()
   endif()
   if(NOT VQ_SANITIZED AND NOT WIN32)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
