@@ -6,7 +6,8 @@
 # - The Wine prefix lives in the build directory that holds the program (the nearest parent
 #   with a CMakeCache.txt), as <build>/wine-prefix; WINEPREFIX in the environment overrides
 #   it. The first run creates it (about 10 s), under a lock, so parallel tests wait for it.
-# - Wine's server stays up 30 s after the last program, so that consecutive tests share it.
+# - Wine's server and service processes stay up 30 s after the last program, so that
+#   consecutive tests share them (about 1 s per test instead of 8).
 # - The Windows search path (WINEPATH) holds every build directory that contains a DLL, and
 #   each --dll-dir (the compiler's runtime DLLs), so programs find the DLLs they import.
 # - The exit status is the program's.
@@ -45,17 +46,26 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers: the tests are console programs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
-      wineboot --init >/dev/null 2>&1 || true
-      wineserver --wait >/dev/null 2>&1 || true
-      touch "$WINEPREFIX/.vq-ready"
-    fi
-  ) 9>"$WINEPREFIX.lock"
-fi
+# Under a lock, so that parallel tests wait for it: the first run creates the prefix; then, if
+# no Wine server runs for the prefix, start one that stays up 30 s after its last program
+# (starting it and Wine's service processes costs seconds, and a test run starts dozens of
+# programs), and start the service processes at once, with their output on /dev/null. Started
+# later by the test program itself, they would inherit its output pipe and keep CTest waiting
+# for the pipe to close until the server ends. (What is started here must not inherit the
+# lock: 9>&-.)
+mkdir -p "$WINEPREFIX"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
+    wineboot --init >/dev/null 2>&1 </dev/null 9>&- || true
+    wineserver --wait >/dev/null 2>&1 9>&- || true
+    touch "$WINEPREFIX/.vq-ready"
+  fi
+  # Exit status 0: a new server was started (2: one runs already).
+  if wineserver --persistent=30 >/dev/null 2>&1 </dev/null 9>&-; then
+    wineboot >/dev/null 2>&1 </dev/null 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 
 to_windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
@@ -70,10 +80,5 @@ for dir in "${dll_dirs[@]}"; do
 done
 WINEPATH=$(IFS=';'; printf '%s' "${search[*]}")
 export WINEPATH
-
-# Starting Wine's server and its service processes costs seconds; a test run starts dozens of
-# programs. Keep the server of this prefix alive for 30 s after its last program ends (it
-# detaches itself; when one already runs for the prefix, this call does nothing).
-wineserver --persistent=30 >/dev/null 2>&1 || true
 
 exec wine "$program" "$@"
