@@ -13,7 +13,9 @@
 // GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which
 // its own uninitialised-value warnings then report from inside the header.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 namespace vornfft {
