@@ -19,7 +19,7 @@
 
 namespace {
 
-struct CaseSpec {
+struct RecordedCase {
     int32_t length;
     int32_t inverse_flag;
 };
@@ -27,7 +27,7 @@ struct CaseSpec {
 // Every kernel: radix 4 and 2 (powers of two), 3 and 5 with their multiplicities, small odd
 // primes through the any-radix kernel, primes above 32 (which need scratch), and mixtures.
 // Directions alternate; one inverse plan carries the flag 2.
-constexpr CaseSpec kCases[] = {
+constexpr RecordedCase kCases[] = {
     {1, 0},   {2, 1},   {3, 0},   {4, 1},   {5, 0},    {6, 1},   {7, 0},
     {8, 1},   {9, 0},   {11, 2},  {12, 0},  {16, 1},   {25, 0},  {27, 1},
     {30, 0},  {32, 1},  {49, 0},  {60, 1},  {64, 0},   {97, 1},  {100, 0},
@@ -76,15 +76,15 @@ int main() {
         "// Each case: length, inverse_flag, the plan's bytes, the input's bytes and the output's\n"
         "// bytes, each as one hex string (bytes in memory order).\n");
     Inputs inputs;
-    for (const CaseSpec &spec : kCases) {
+    for (const RecordedCase &recorded : kCases) {
         // Built in zero-filled memory, so that the stage entries the plan leaves unwritten are
         // zeros and the output is the same on every run.
-        const std::size_t n = static_cast<std::size_t>(spec.length);
+        const std::size_t n = static_cast<std::size_t>(recorded.length);
         std::vector<vorn_fft_complex> storage(17 + n);  // 264 + 16 n bytes, rounded up
         uint32_t size = static_cast<uint32_t>(storage.size() * sizeof(vorn_fft_complex));
-        vorn_fft_plan *plan = vorn_fft_alloc(spec.length, spec.inverse_flag, storage.data(), &size);
+        vorn_fft_plan *plan = vorn_fft_alloc(recorded.length, recorded.inverse_flag, storage.data(), &size);
         if (plan == nullptr || size != 264 + 16 * n) {
-            std::fprintf(stderr, "cannot build a plan of length %" PRId32 "\n", spec.length);
+            std::fprintf(stderr, "cannot build a plan of length %" PRId32 "\n", recorded.length);
             return EXIT_FAILURE;
         }
         std::vector<vorn_fft_complex> in(n), out(n);
@@ -94,7 +94,7 @@ int main() {
         }
         vorn_fft(plan, in.data(), out.data());
 
-        std::printf("{%" PRId32 ", %" PRId32 ",\n", spec.length, spec.inverse_flag);
+        std::printf("{%" PRId32 ", %" PRId32 ",\n", recorded.length, recorded.inverse_flag);
         print_bytes("plan", plan, 264 + 16 * n);
         std::printf("     ,\n");
         print_bytes("input", in.data(), 16 * n);
