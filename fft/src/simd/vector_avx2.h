@@ -41,6 +41,10 @@ struct vec2 {
         _mm_storeu_pd(&p->re, _mm256_castpd256_pd128(v));
         _mm_storeu_pd(&p[stride].re, _mm256_extractf128_pd(v, 1));
     }
+    void store_lanes(vorn_fft_complex *const *base, ptrdiff_t i) const {
+        _mm_storeu_pd(&base[0][i].re, _mm256_castpd256_pd128(v));
+        _mm_storeu_pd(&base[1][i].re, _mm256_extractf128_pd(v, 1));
+    }
 
     friend vec2 operator+(vec2 a, vec2 b) { return {_mm256_add_pd(a.v, b.v)}; }
     friend vec2 operator-(vec2 a, vec2 b) { return {_mm256_sub_pd(a.v, b.v)}; }

@@ -44,6 +44,14 @@ struct vec4 {
         _mm_storeu_pd(&p[2 * stride].re, _mm256_castpd256_pd128(hi));
         _mm_storeu_pd(&p[3 * stride].re, _mm256_extractf128_pd(hi, 1));
     }
+    void store_lanes(vorn_fft_complex *const *base, ptrdiff_t i) const {
+        const __m256d lo = _mm512_castpd512_pd256(v);
+        const __m256d hi = _mm512_extractf64x4_pd(v, 1);
+        _mm_storeu_pd(&base[0][i].re, _mm256_castpd256_pd128(lo));
+        _mm_storeu_pd(&base[1][i].re, _mm256_extractf128_pd(lo, 1));
+        _mm_storeu_pd(&base[2][i].re, _mm256_castpd256_pd128(hi));
+        _mm_storeu_pd(&base[3][i].re, _mm256_extractf128_pd(hi, 1));
+    }
 
     friend vec4 operator+(vec4 a, vec4 b) { return {_mm512_add_pd(a.v, b.v)}; }
     friend vec4 operator-(vec4 a, vec4 b) { return {_mm512_sub_pd(a.v, b.v)}; }

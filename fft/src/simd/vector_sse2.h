@@ -30,6 +30,8 @@ struct vec1 {
     }
     void store(vorn_fft_complex *p) const { _mm_storeu_pd(&p->re, v); }
     void store_strided(vorn_fft_complex *p, ptrdiff_t) const { store(p); }
+    // Lane l to base[l] + i.
+    void store_lanes(vorn_fft_complex *const *base, ptrdiff_t i) const { store(base[0] + i); }
 
     friend vec1 operator+(vec1 a, vec1 b) { return {_mm_add_pd(a.v, b.v)}; }
     friend vec1 operator-(vec1 a, vec1 b) { return {_mm_sub_pd(a.v, b.v)}; }
