@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "execute.h"
+#include "nd_copies.h"
 #include "nd_layout.h"
 
 namespace vornfft {
@@ -72,6 +73,39 @@ int32_t nd_largest_general_radix(const vorn_fftnd_plan *plan) {
     return largest;
 }
 
+namespace {
+
+// One pass: column k of source (length rows, stride columns) transformed into row k of
+// destination, for every k. Reading a column directly from the source touches a cache line per
+// sample, so columns are first gathered kColumnBatch at a time, every source line read once
+// whole, into the destination rows of the next batch, which nothing has written yet; each
+// gathered column is then transformed contiguously into its own row. The columns left at the end,
+// which have no next batch to borrow, are transformed straight from the source. The transforms
+// see the same values either way, so the results are the same bits.
+void run_column_pass(const vorn_fft_plan *dim_plan, const vorn_fft_complex *source,
+                     vorn_fft_complex *destination, int32_t length, int32_t stride,
+                     vorn_fft_complex *general) {
+    int32_t k = 0;
+    if (length > 1) {
+        for (; k + 2 * kColumnBatch <= stride; k += kColumnBatch) {
+            vorn_fft_complex *const gathered =
+                destination + static_cast<ptrdiff_t>(k + kColumnBatch) * length;
+            gather_columns(source + k, length, stride, kColumnBatch, gathered);
+            for (int32_t g = 0; g < kColumnBatch; ++g) {
+                run_transform_with(dim_plan, gathered + static_cast<ptrdiff_t>(g) * length,
+                                   destination + static_cast<ptrdiff_t>(k + g) * length, 1,
+                                   general);
+            }
+        }
+    }
+    for (; k < stride; ++k) {
+        run_transform_with(dim_plan, source + k, destination + static_cast<ptrdiff_t>(k) * length,
+                           stride, general);
+    }
+}
+
+}  // namespace
+
 // The passes alternate between the output and the plan's scratch, starting so that the last
 // pass writes the output: with an odd number of dimensions the first pass writes the output
 // (from a copy of the input in scratch when the transform is in place), with an even number it
@@ -98,11 +132,7 @@ void run_nd_with(vorn_fftnd_plan *plan, const vorn_fft_complex *in, vorn_fft_com
     for (int32_t i = 0; i < dim_count; ++i) {
         const int32_t length = plan->dim_lengths[i];
         const int32_t stride = points / length;
-        const vorn_fft_plan *dim_plan = plan->dim_plans[i];
-        for (int32_t k = 0; k < stride; ++k) {
-            run_transform_with(dim_plan, source + k,
-                               destination + static_cast<ptrdiff_t>(k) * length, stride, general);
-        }
+        run_column_pass(plan->dim_plans[i], source, destination, length, stride, general);
         source = destination;
         destination = destination == scratch ? out : scratch;
     }

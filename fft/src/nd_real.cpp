@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "execute.h"
+#include "nd_copies.h"
 #include "nd_layout.h"
 
 namespace vornfft {
@@ -92,11 +93,15 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
     return plan;
 }
 
-// Rows first: each row's half spectrum goes through t1 into t2, laid out bin by bin, so that
-// every outer transform then reads one contiguous run of O values. All input is read into the
-// scratch before any output is written, so time and freq may share memory. Both directions
-// obtain the general kernel's scratch for all their row and outer transforms before they write
-// anything, so a failure leaves the output as it was.
+// Rows first, then the outer transforms of every bin column. Each row's half spectrum is
+// written contiguously into the bin-major buffer t2 (as a row-major matrix of O rows of B bins),
+// and whole matrices are turned around by tiled transposes: one into freq, which is free once
+// every row has been read, to lay the columns out bin by bin, and one back into freq at the end.
+// Each value goes through the same row and outer transforms as when copied element by element;
+// only the order of the copies changes, so the results are the same bits. All input is read
+// before any output is written, so time and freq may share memory. Both directions obtain the
+// general kernel's scratch for all their row and outer transforms before they write anything, so
+// a failure leaves the output as it was.
 VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq) {
     using namespace vornfft;
     if (plan == nullptr || time == nullptr || freq == nullptr) return;
@@ -107,23 +112,26 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
     const int32_t real_length = plan->real_len;
     const int32_t outer_count = plan->outer_count;
     const int32_t bins = bin_count(plan);
-    vorn_fft_complex *const t1 = plan->scratch;
-    vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
+    vorn_fft_complex *const t2 = plan->scratch + row_buffer_length(plan);
 
     for (int32_t i = 0; i < outer_count; ++i) {
-        real_forward_with(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length, t1,
-                          general.samples());
-        for (int32_t k = 0; k < bins; ++k) t2[i + static_cast<ptrdiff_t>(k) * outer_count] = t1[k];
+        real_forward_with(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length,
+                          t2 + static_cast<ptrdiff_t>(i) * bins, general.samples());
     }
+    // freq[k * O + i] = row i's bin k: every column of bins contiguous.
+    transpose_samples(t2, outer_count, bins, bins, freq, outer_count);
     for (int32_t k = 0; k < bins; ++k) {
-        run_nd_with(plan->outer_plan, t2 + static_cast<ptrdiff_t>(k) * outer_count, t1,
-                    general.samples());
-        for (int32_t i = 0; i < outer_count; ++i) freq[k + static_cast<ptrdiff_t>(i) * bins] = t1[i];
+        const ptrdiff_t column = static_cast<ptrdiff_t>(k) * outer_count;
+        run_nd_with(plan->outer_plan, freq + column, t2 + column, general.samples());
     }
+    transpose_samples(t2, bins, outer_count, outer_count, freq, bins);
 }
 
-// The forward steps backwards: outer transforms of every bin column into t2, then each row's
-// half spectrum gathered into t1 and transformed back into its real samples.
+// The forward steps backwards: the bin columns of freq laid out contiguously in t2 and each one
+// transformed through t1 back into its place; then, freq being consumed, bins 0 ... B - 2 of every
+// row are laid out row by row in time (O rows of B - 1 complex values, which is exactly its size),
+// and each row, completed by its last bin, is gathered into t1 and transformed back into its real
+// samples, over the row it came from.
 VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *freq, double *time) {
     using namespace vornfft;
     if (plan == nullptr || freq == nullptr || time == nullptr) return;
@@ -136,13 +144,20 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
     vorn_fft_complex *const t1 = plan->scratch;
     vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
+    transpose_samples(freq, outer_count, bins, bins, t2, outer_count);
     for (int32_t k = 0; k < bins; ++k) {
-        for (int32_t i = 0; i < outer_count; ++i) t1[i] = freq[k + static_cast<ptrdiff_t>(i) * bins];
-        run_nd_with(plan->outer_plan, t1, t2 + static_cast<ptrdiff_t>(k) * outer_count,
-                    general.samples());
+        vorn_fft_complex *const column = t2 + static_cast<ptrdiff_t>(k) * outer_count;
+        run_nd_with(plan->outer_plan, column, t1, general.samples());
+        memcpy(column, t1, static_cast<size_t>(outer_count) * sizeof(vorn_fft_complex));
     }
+    const int32_t low_bins = bins - 1;  // R / 2, the complex values of one real row
+    vorn_fft_complex *const rows = reinterpret_cast<vorn_fft_complex *>(time);
+    transpose_samples(t2, low_bins, outer_count, outer_count, rows, low_bins);
+    const vorn_fft_complex *const last_bin = t2 + static_cast<ptrdiff_t>(low_bins) * outer_count;
     for (int32_t i = 0; i < outer_count; ++i) {
-        for (int32_t k = 0; k < bins; ++k) t1[k] = t2[i + static_cast<ptrdiff_t>(k) * outer_count];
+        vorn_fft_complex *const row = rows + static_cast<ptrdiff_t>(i) * low_bins;
+        memcpy(t1, row, static_cast<size_t>(low_bins) * sizeof(vorn_fft_complex));
+        t1[low_bins] = last_bin[i];
         real_inverse_with(plan->row_plan, t1, time + static_cast<ptrdiff_t>(i) * real_length,
                           general.samples());
     }

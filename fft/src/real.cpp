@@ -1,9 +1,9 @@
 // Real-input transforms of even length N = 2m, through one complex transform of length m.
 #include <math.h>
 
-#include "complex_math.h"
 #include "execute.h"
 #include "plan_layout.h"
+#include "real_split.h"
 
 namespace vornfft {
 namespace {
@@ -28,24 +28,9 @@ void fill_split_twiddles(vorn_fft_complex *split, int32_t m, int32_t inverse_fla
 void real_forward_with(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq,
                        vorn_fft_complex *scratch) {
     const vorn_fft_plan *half = plan->half_plan;
-    const int32_t m = half->length;
     vorn_fft_complex *Z = plan->scratch;
     run_transform_with(half, reinterpret_cast<const vorn_fft_complex *>(time), Z, 1, scratch);
-
-    const vorn_fft_complex z0 = Z[0];
-    freq[0] = vorn_fft_complex{z0.re + z0.im, 0.0};
-    freq[m] = vorn_fft_complex{z0.re - z0.im, 0.0};
-    const vorn_fft_complex *split = plan->split_twiddles;
-    for (int32_t k = 1; k <= m / 2; ++k) {
-        const vorn_fft_complex a = Z[k];
-        const vorn_fft_complex b{Z[m - k].re, -Z[m - k].im};
-        const vorn_fft_complex f1 = cadd(a, b);
-        const vorn_fft_complex f2 = csub(a, b);
-        const vorn_fft_complex t = cmul(f2, split[k - 1]);
-        freq[k] = vorn_fft_complex{(f1.re + t.re) * 0.5, (f1.im + t.im) * 0.5};
-        // For even m the last step has k == m - k, and this second write is the one that stays.
-        freq[m - k] = vorn_fft_complex{(f1.re - t.re) * 0.5, (t.im - f1.im) * 0.5};
-    }
+    split_half_spectrum(Z, plan->split_twiddles, half->length, freq);
 }
 
 // The forward steps backwards: rebuild the half-length spectrum in the plan's scratch, then one
@@ -53,21 +38,8 @@ void real_forward_with(vorn_fftr_plan *plan, const double *time, vorn_fft_comple
 void real_inverse_with(vorn_fftr_plan *plan, const vorn_fft_complex *freq, double *time,
                        vorn_fft_complex *scratch) {
     const vorn_fft_plan *half = plan->half_plan;
-    const int32_t m = half->length;
     vorn_fft_complex *spectrum = plan->scratch;
-
-    spectrum[0] = vorn_fft_complex{freq[0].re + freq[m].re, freq[0].re - freq[m].re};
-    const vorn_fft_complex *split = plan->split_twiddles;
-    for (int32_t k = 1; k <= m / 2; ++k) {
-        const vorn_fft_complex a = freq[k];
-        const vorn_fft_complex b{freq[m - k].re, -freq[m - k].im};
-        const vorn_fft_complex e = cadd(a, b);
-        const vorn_fft_complex d = cmul(csub(a, b), split[k - 1]);
-        spectrum[k] = cadd(e, d);
-        vorn_fft_complex mirrored = csub(e, d);
-        mirrored.im = mirrored.im * -1.0;
-        spectrum[m - k] = mirrored;
-    }
+    merge_half_spectrum(freq, plan->split_twiddles, half->length, spectrum);
     run_transform_with(half, spectrum, reinterpret_cast<vorn_fft_complex *>(time), 1, scratch);
 }
 

@@ -42,11 +42,14 @@ NdPlanPtr make_plan(const Dims &dims, int flag) {
 }
 
 // The dimension sets of the bit-exact and in-place tests: odd and even counts, lengths of 1,
-// general radices (7, 11, 13) and one served with heap scratch (37).
+// general radices (7, 11, 13) and one served with heap scratch (37). Passes over 8 columns or
+// more gather them in batches and transform the last few straight from their strided source:
+// (20, 24) and (9, 16, 12) run several batches with tails of every size.
 const std::vector<Dims> kDimensionSets = {
     {},        {1},          {7},        {16},          {3, 4},       {2, 8},
     {5, 2},    {1, 1},       {1, 8},     {8, 1},        {13, 11},     {37, 2},
     {2, 3, 4}, {2, 3, 6},    {4, 1, 3},  {3, 1, 5, 2},  {2, 2, 2, 2, 3},
+    {20, 24},  {9, 16, 12},
 };
 
 TEST(NdPlan, SizeQueryForTwoByThree) {

@@ -55,10 +55,13 @@ NdRealPlanPtr make_plan(const Dims &dims, int flag) {
 
 // Both sides of the maximum in the scratch layout ((2, 8): B > O; (5, 2): O > B), one to four
 // dimensions, lengths of 1, odd half lengths (R = 10, 26), a general radix in both the rows and
-// the outer dimensions, and one with heap scratch in the rows (R = 74, half length 37).
+// the outer dimensions, and one with heap scratch in the rows (R = 74, half length 37). The
+// copies between rows and bin columns go by tiles of 8 x 8: (24, 18) and (4, 9, 34) have whole
+// and partial tiles on both sides.
 const std::vector<Dims> kDimensionSets = {
     {2},    {8},       {3, 4},    {2, 8},    {5, 2},    {1, 6},      {7, 10},
     {13, 26}, {6, 74}, {2, 3, 4}, {2, 3, 6}, {3, 1, 4}, {1, 1, 2},   {2, 5, 3, 4},
+    {24, 18}, {4, 9, 34},
 };
 
 TEST(NdRealPlan, LayoutInACallersBuffer) {
