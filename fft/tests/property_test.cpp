@@ -369,7 +369,10 @@ std::vector<int32_t> random_dimensions(std::mt19937_64 &rng, bool last_even) {
 
 std::string describe(const std::vector<int32_t> &dims) {
     std::string text = "dimensions";
-    for (int32_t d : dims) text += " " + std::to_string(d);
+    for (int32_t d : dims) {
+        text += ' ';
+        text += std::to_string(d);
+    }
     return text;
 }
 
