@@ -26,7 +26,7 @@ void transpose_samples(const vorn_fft_complex *src, int32_t rows, int32_t cols,
 
 void gather_columns(const vorn_fft_complex *src, int32_t length, ptrdiff_t stride, int32_t count,
                     vorn_fft_complex *dst) {
-    if (count == kColumnBatch) {
+    if (count == 4) {
         // The usual case, unrolled: four reads from one cache line, four sequential writes.
         vorn_fft_complex *const d0 = dst;
         vorn_fft_complex *const d1 = d0 + length;

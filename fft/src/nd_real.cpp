@@ -56,6 +56,13 @@ inline int32_t row_buffer_length(const vorn_fftndr_plan *plan) {
     return bins > plan->outer_count ? bins : plan->outer_count;
 }
 
+// With a single outer dimension the outer transform of a bin column is one complex transform,
+// which can read the column where it lies, B samples apart, unless that distance is a multiple
+// of 4 KiB, where every sample of a column would fall into the same few cache sets.
+inline bool columns_read_in_place(const vorn_fftndr_plan *plan) {
+    return plan->outer_plan->dim_count == 1 && bin_count(plan) % 256 != 0;
+}
+
 // The largest radix that the general kernel serves in the row transforms or the outer ones.
 int32_t nd_real_largest_general_radix(const vorn_fftndr_plan *plan) {
     const int32_t row = largest_general_radix(plan->row_plan->half_plan);
@@ -94,14 +101,15 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
 }
 
 // Rows first, then the outer transforms of every bin column. Each row's half spectrum is
-// written contiguously into the bin-major buffer t2 (as a row-major matrix of O rows of B bins),
-// and whole matrices are turned around by tiled transposes: one into freq, which is free once
-// every row has been read, to lay the columns out bin by bin, and one back into freq at the end.
-// Each value goes through the same row and outer transforms as when copied element by element;
-// only the order of the copies changes, so the results are the same bits. All input is read
-// before any output is written, so time and freq may share memory. Both directions obtain the
-// general kernel's scratch for all their row and outer transforms before they write anything, so
-// a failure leaves the output as it was.
+// written contiguously into the bin-major buffer t2 (as a row-major matrix of O rows of B bins).
+// With one outer dimension, each bin column is then transformed straight from that matrix, B
+// samples apart, through t1 into its column of freq. With more, the columns are laid out bin by
+// bin in freq, which is free once every row has been read, by a tiled transpose, transformed into
+// t2 and turned around into freq by another. Every value goes through the same row and outer
+// transforms as when copied element by element; only the order of the copies changes, so the
+// results are the same bits. All input is read before any output is written, so time and freq
+// may share memory. Both directions obtain the general kernel's scratch for all their row and
+// outer transforms before they write anything, so a failure leaves the output as it was.
 VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_fft_complex *freq) {
     using namespace vornfft;
     if (plan == nullptr || time == nullptr || freq == nullptr) return;
@@ -112,11 +120,22 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
     const int32_t real_length = plan->real_len;
     const int32_t outer_count = plan->outer_count;
     const int32_t bins = bin_count(plan);
-    vorn_fft_complex *const t2 = plan->scratch + row_buffer_length(plan);
+    vorn_fft_complex *const t1 = plan->scratch;
+    vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
     for (int32_t i = 0; i < outer_count; ++i) {
         real_forward_with(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length,
                           t2 + static_cast<ptrdiff_t>(i) * bins, general.samples());
+    }
+    if (columns_read_in_place(plan)) {
+        const vorn_fft_plan *const column_plan = plan->outer_plan->dim_plans[0];
+        for (int32_t k = 0; k < bins; ++k) {
+            run_transform_with(column_plan, t2 + k, t1, bins, general.samples());
+            for (int32_t i = 0; i < outer_count; ++i) {
+                freq[k + static_cast<ptrdiff_t>(i) * bins] = t1[i];
+            }
+        }
+        return;
     }
     // freq[k * O + i] = row i's bin k: every column of bins contiguous.
     transpose_samples(t2, outer_count, bins, bins, freq, outer_count);
@@ -127,11 +146,14 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
     transpose_samples(t2, bins, outer_count, outer_count, freq, bins);
 }
 
-// The forward steps backwards: the bin columns of freq laid out contiguously in t2 and each one
-// transformed through t1 back into its place; then, freq being consumed, bins 0 ... B - 2 of every
-// row are laid out row by row in time (O rows of B - 1 complex values, which is exactly its size),
-// and each row, completed by its last bin, is gathered into t1 and transformed back into its real
-// samples, over the row it came from.
+// The forward steps backwards. With one outer dimension, each bin column is transformed straight
+// from freq, B samples apart, through t1 into the same column of t2, which then holds O rows of B
+// bins; each row is transformed from there into its real samples. With more, the bin columns of
+// freq are laid out contiguously in t2 by a tiled transpose and each one transformed through t1
+// back into its place; then, freq being consumed, bins 0 ... B - 2 of every row are laid out row
+// by row in time (O rows of B - 1 complex values, which is exactly its size), and each row,
+// completed by its last bin, is gathered into t1 and transformed back into its real samples, over
+// the row it came from.
 VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *freq, double *time) {
     using namespace vornfft;
     if (plan == nullptr || freq == nullptr || time == nullptr) return;
@@ -144,6 +166,20 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
     vorn_fft_complex *const t1 = plan->scratch;
     vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
+    if (columns_read_in_place(plan)) {
+        const vorn_fft_plan *const column_plan = plan->outer_plan->dim_plans[0];
+        for (int32_t k = 0; k < bins; ++k) {
+            run_transform_with(column_plan, freq + k, t1, bins, general.samples());
+            for (int32_t i = 0; i < outer_count; ++i) {
+                t2[k + static_cast<ptrdiff_t>(i) * bins] = t1[i];
+            }
+        }
+        for (int32_t i = 0; i < outer_count; ++i) {
+            real_inverse_with(plan->row_plan, t2 + static_cast<ptrdiff_t>(i) * bins,
+                              time + static_cast<ptrdiff_t>(i) * real_length, general.samples());
+        }
+        return;
+    }
     transpose_samples(freq, outer_count, bins, bins, t2, outer_count);
     for (int32_t k = 0; k < bins; ++k) {
         vorn_fft_complex *const column = t2 + static_cast<ptrdiff_t>(k) * outer_count;
