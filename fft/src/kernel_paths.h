@@ -28,8 +28,9 @@ struct transform_job {
     vorn_fft_complex *scratch;
 };
 
-// The general kernel on the widest path gathers four positions at once, each entry beside its
-// swapped form.
+// The general kernel on the widest path holds, per point of its radix, either four positions
+// each beside its swapped form (stages) or the real and imaginary parts of eight leaves (leaves):
+// eight samples either way.
 constexpr int32_t kScratchLanes = 8;
 
 // Whether this build and this processor can run `path`.
