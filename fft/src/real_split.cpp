@@ -43,7 +43,7 @@ inline void merge_bin(const vorn_fft_complex *freq, const vorn_fft_complex *spli
     spectrum[m - k] = mirrored;
 }
 
-#if VORNFFT_SPLIT_SSE2
+#ifdef VORNFFT_SPLIT_SSE2
 // Bins k and k + 1 as (re, re) and (im, im) pairs, and their mirrors m - k and m - k - 1 likewise.
 struct bin_pair {
     __m128d re, im;
@@ -110,7 +110,7 @@ void split_half_spectrum(const vorn_fft_complex *Z, const vorn_fft_complex *spli
     freq[0] = vorn_fft_complex{z0.re + z0.im, 0.0};
     freq[m] = vorn_fft_complex{z0.re - z0.im, 0.0};
     int32_t k = 1;
-#if VORNFFT_SPLIT_SSE2
+#ifdef VORNFFT_SPLIT_SSE2
     // Pairs of bins strictly below the middle write four distinct bins, so their order does not
     // matter; the middle bins, where k and m - k meet, go through the plain steps in order.
     for (; 2 * k + 2 < m; k += 2) split_two_bins(Z, split, m, k, freq);
@@ -122,7 +122,7 @@ void merge_half_spectrum(const vorn_fft_complex *freq, const vorn_fft_complex *s
                          vorn_fft_complex *spectrum) {
     spectrum[0] = vorn_fft_complex{freq[0].re + freq[m].re, freq[0].re - freq[m].re};
     int32_t k = 1;
-#if VORNFFT_SPLIT_SSE2
+#ifdef VORNFFT_SPLIT_SSE2
     for (; 2 * k + 2 < m; k += 2) merge_two_bins(freq, split, m, k, spectrum);
 #endif
     for (; k <= m / 2; ++k) merge_bin(freq, split, m, k, spectrum);

@@ -57,11 +57,12 @@ NdRealPlanPtr make_plan(const Dims &dims, int flag) {
 // dimensions, lengths of 1, odd half lengths (R = 10, 26), a general radix in both the rows and
 // the outer dimensions, and one with heap scratch in the rows (R = 74, half length 37). The
 // copies between rows and bin columns go by tiles of 8 x 8: (24, 18) and (4, 9, 34) have whole
-// and partial tiles on both sides.
+// and partial tiles on both sides. With one outer dimension the bin columns are transformed where
+// they lie, except when B is a multiple of 256 (R = 510), which goes through the tiled copies.
 const std::vector<Dims> kDimensionSets = {
     {2},    {8},       {3, 4},    {2, 8},    {5, 2},    {1, 6},      {7, 10},
     {13, 26}, {6, 74}, {2, 3, 4}, {2, 3, 6}, {3, 1, 4}, {1, 1, 2},   {2, 5, 3, 4},
-    {24, 18}, {4, 9, 34},
+    {24, 18}, {4, 9, 34}, {3, 510},
 };
 
 TEST(NdRealPlan, LayoutInACallersBuffer) {
