@@ -35,6 +35,11 @@
  *   transform writes, so each such plan runs one transform at a time (different plans on
  *   different threads are fine). The plan cache has no lock: callers serialise vfc_fft, vfc_ifft
  *   and vfc_cleanup.
+ *
+ * @par Memory during a transform
+ *   A transform takes at most 32 KiB of the calling thread's stack (split twiddles for the
+ *   stages it runs many times, and room to run several small sub-transforms at once). Heap
+ *   memory is taken only where a function below says so, and released before it returns.
  */
 #ifndef VORNFFT_H
 #define VORNFFT_H
