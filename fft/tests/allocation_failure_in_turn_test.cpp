@@ -205,7 +205,7 @@ TEST_F(AllocationFailureInTurn, MultiDimensionalTransforms) {
             vorn_fftnd(plan.get(), input.data(), expected.data());
             for (const bool in_place : {false, true}) {
                 std::string name = "vorn_fftnd";
-                for (int32_t d : dims) name += " " + std::to_string(d);
+                for (int32_t d : dims) (name += ' ') += std::to_string(d);
                 name += inverse ? " inverse" : " forward";
                 name += in_place ? " in place" : "";
                 fail_each_allocation_in_turn({
@@ -240,7 +240,7 @@ TEST_F(AllocationFailureInTurn, MultiDimensionalRealTransforms) {
         size_t rows = 1;
         for (int i = 0; i + 1 < rank; ++i) rows *= static_cast<size_t>(dims[i]);
         std::string shape;
-        for (int32_t d : dims) shape += " " + std::to_string(d);
+        for (int32_t d : dims) (shape += ' ') += std::to_string(d);
         std::unique_ptr<vorn_fftndr_plan, FreeDeleter> forward(
             vorn_fftndr_alloc(dims.data(), rank, 0, nullptr, nullptr));
         std::unique_ptr<vorn_fftndr_plan, FreeDeleter> inverse(
