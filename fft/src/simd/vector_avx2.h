@@ -16,9 +16,6 @@ struct vec2 {
         const __m128d hi = _mm_loadu_pd(&p[stride].re);
         return {_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1)};
     }
-    static vec2 gather(const vorn_fft_complex *table, const ptrdiff_t *index) {
-        return pair(table + index[0], table + index[1]);
-    }
     static vec2 broadcast(const vorn_fft_complex *p) {
         return {_mm256_broadcast_pd(reinterpret_cast<const __m128d *>(p))};
     }
@@ -61,11 +58,5 @@ struct vec2 {
         const __m256d b = rows[1].v;
         rows[0].v = _mm256_permute2f128_pd(a, b, 0x20);
         rows[1].v = _mm256_permute2f128_pd(a, b, 0x31);
-    }
-
-private:
-    static vec2 pair(const vorn_fft_complex *lo, const vorn_fft_complex *hi) {
-        return {_mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&lo->re)),
-                                     _mm_loadu_pd(&hi->re), 1)};
     }
 };

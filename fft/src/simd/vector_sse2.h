@@ -13,9 +13,6 @@ struct vec1 {
 
     static vec1 load(const vorn_fft_complex *p) { return {_mm_loadu_pd(&p->re)}; }
     static vec1 load_strided(const vorn_fft_complex *p, ptrdiff_t) { return load(p); }
-    static vec1 gather(const vorn_fft_complex *table, const ptrdiff_t *index) {
-        return load(table + index[0]);
-    }
     static vec1 broadcast(const vorn_fft_complex *p) { return load(p); }
     static vec1 splat(double x) { return {_mm_set1_pd(x)}; }
     // The twiddles table[index[i]] as (re, re) and (im, im) per sample, and the same for one
