@@ -6,7 +6,8 @@
 #            for a bounded time (preset fuzz, scripts/fuzz.sh; VQ_FUZZ_SECONDS, default 60)
 #   arm      32-bit ARM Linux, cross-compiled, every test under qemu-arm (preset arm)
 #   windows  Windows x86_64, cross-compiled with mingw-w64, every test under Wine
-#            (preset windows; the first run creates a Wine prefix in build/windows)
+#            (preset windows; the first run creates a Wine prefix in build/windows, and the
+#            Wine server and services it starts are ended once the preset's tests are done)
 #
 # Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
 #   TARGET is host, arm, windows or all; PRESET is any test preset (default, asan, tsan,
@@ -30,6 +31,11 @@ for arg in "${@:-all}"; do
 done
 
 scripts/deps.sh "${deps[@]}"
+# A Windows preset's tests leave Wine's server and service processes running for its prefix
+# (scripts/wine-run.sh keeps them up between tests): end them when the preset is done, and on
+# any way out of this script.
+used_build_dirs=()
+trap '[ ${#used_build_dirs[@]} -eq 0 ] || scripts/wine-stop.sh "${used_build_dirs[@]}"' EXIT
 jobs=$(nproc)
 summary=()
 for preset in "${presets[@]}"; do
@@ -38,9 +44,11 @@ for preset in "${presets[@]}"; do
   if [ "$preset" = fuzz ]; then
     scripts/fuzz.sh
   else
+    used_build_dirs+=("build/$preset")
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
+    scripts/wine-stop.sh "build/$preset"
     if [ "$preset" = default ]; then
       scripts/abi_check.sh build/default
     fi
