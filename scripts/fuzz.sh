@@ -4,6 +4,7 @@
 #   vornfft_plan_fuzzer            fft/fuzz/corpus         plan constructors, then transforms
 #   vuops_ops_fuzzer               lockfree/fuzz/corpus    stack and allocator operations
 #   stacktrace_frame_list_fuzzer   stacktrace/fuzz/corpus  frame-list rendering
+#   spectrum_wav_fuzzer            examples/spectrum/fuzz/corpus  the spectrum example's WAV reader
 #
 # Usage: scripts/fuzz.sh [--seconds N] [--merge] [FUZZER...]   (default: all, 60 s each)
 #   --seconds N  run time of each fuzzer (VQ_FUZZ_SECONDS also sets it)
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --merge) merge=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option '$1'" >&2; exit 2 ;;
     *) chosen+=("$1"); shift ;;
   esac
@@ -34,6 +35,7 @@ fuzzers=(
   "vornfft_plan_fuzzer fft/fuzz fft/fuzz/corpus"
   "vuops_ops_fuzzer lockfree/fuzz lockfree/fuzz/corpus"
   "stacktrace_frame_list_fuzzer stacktrace/fuzz stacktrace/fuzz/corpus"
+  "spectrum_wav_fuzzer examples/spectrum/fuzz examples/spectrum/fuzz/corpus"
 )
 
 build=${VQ_FUZZ_BUILD_DIR:-build/fuzz}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace spectrum {
 namespace {
@@ -39,7 +40,7 @@ bool parse_wav(const std::vector<std::uint8_t> &bytes, WavSignal &signal, std::s
 
     Format format;
     bool have_format = false;
-    size_t data_offset = 0, data_size = 0;
+    size_t data_offset = 0, data_size = 0, data_declared = 0;
     bool have_data = false;
     // Chunks: 4-byte id, 4-byte little-endian size, the body, a pad byte after an odd body.
     for (size_t pos = 12; pos + 8 <= size;) {
@@ -69,6 +70,7 @@ bool parse_wav(const std::vector<std::uint8_t> &bytes, WavSignal &signal, std::s
             // A recorder that stopped early may leave a size larger than the file: take what is
             // there.
             data_offset = body;
+            data_declared = declared;
             data_size = declared < available ? declared : available;
             have_data = true;
             break;
@@ -105,13 +107,11 @@ bool parse_wav(const std::vector<std::uint8_t> &bytes, WavSignal &signal, std::s
         return false;
     }
 
-    signal.samples.resize(frames);
-    signal.sample_rate = format.sample_rate;
-    signal.channels = format.channels;
+    std::vector<double> samples(frames);
     for (size_t i = 0; i < frames; ++i) {
         const std::uint8_t *p = data + data_offset + i * frame_bytes;
         if (pcm16) {
-            signal.samples[i] = static_cast<std::int16_t>(u16(p)) / 32768.0;
+            samples[i] = static_cast<std::int16_t>(u16(p)) / 32768.0;
         } else {
             const std::uint32_t word = u32(p);
             float value;
@@ -120,9 +120,13 @@ bool parse_wav(const std::vector<std::uint8_t> &bytes, WavSignal &signal, std::s
                 error = "sample " + std::to_string(i) + " is not a finite number";
                 return false;
             }
-            signal.samples[i] = value;
+            samples[i] = value;
         }
     }
+    signal.samples = std::move(samples);
+    signal.sample_rate = format.sample_rate;
+    signal.channels = format.channels;
+    signal.announced_samples = data_declared / frame_bytes;
     return true;
 }
 

@@ -28,6 +28,7 @@ struct WavLayout {
     std::uint32_t rate = 8000;
     unsigned bits = 16;
     bool extra_chunk = false;  // an odd-sized chunk before "data"
+    long long data_size = -1;  // the size the data chunk announces; -1: the payload's size
 };
 
 // A file with the given format and raw sample bytes.
@@ -60,7 +61,7 @@ inline std::vector<std::uint8_t> build(const WavLayout &s, const std::vector<std
         b.insert(b.end(), {'a', 'b', 'c', 0});  // body plus pad byte
     }
     put_tag(b, "data");
-    put32(b, static_cast<std::uint32_t>(payload.size()));
+    put32(b, static_cast<std::uint32_t>(s.data_size < 0 ? payload.size() : s.data_size));
     b.insert(b.end(), payload.begin(), payload.end());
     const std::uint32_t riff = static_cast<std::uint32_t>(b.size() - 8);
     std::memcpy(&b[4], &riff, 4);
