@@ -21,17 +21,39 @@ bool parse_int(const std::string &text, long low, long high, long &value) {
     return true;
 }
 
+// Reads a whole decimal number (digits with at most one point) in [low, high].
+bool parse_decimal(const std::string &text, double low, double high, double &value) {
+    if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.") != std::string::npos ||
+        text.find('.') != text.rfind('.') || text == ".") {
+        return false;
+    }
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(v >= low && v <= high)) return false;
+    value = v;
+    return true;
+}
+
 }  // namespace
 
 std::string usage_text() {
     return "usage: spectrum [options] [FILE.wav]\n"
            "Prints the strongest peaks of the spectrum of a WAV file (PCM 16-bit or float 32-bit,\n"
-           "first channel), or of a built-in test signal when no file is given.\n"
-           "  -n, --length N   transform length (even; default: the next length with factors\n"
-           "                   2, 3 and 5 only that holds all samples, made even)\n"
-           "  -p, --peaks K    number of peaks to print (default 5)\n"
-           "      --svg FILE   also write the magnitude spectrum as an SVG plot\n"
-           "  -h, --help       show this help\n";
+           "first channel), or of a built-in test signal when no file is given. A signal longer\n"
+           "than one segment gets Welch's averaged spectrum: Hann-windowed segments, each starting\n"
+           "half a segment after the last, their power averaged.\n"
+           "  -s, --segment N       samples per segment (at least 2; default 8192, or the transform\n"
+           "                        length when that is shorter); the signal's length or more gives\n"
+           "                        one transform of the whole signal\n"
+           "  -n, --length N        transform length (even, at least the segment; default: the next\n"
+           "                        length with factors 2, 3 and 5 only that holds a segment, made even)\n"
+           "  -p, --peaks K         number of peaks to print (default 5)\n"
+           "      --prominence DB   a peak must rise at least DB above the higher of the lowest\n"
+           "                        points that part it from higher ground on either side\n"
+           "                        (default 6)\n"
+           "      --svg FILE        also write the magnitude spectrum as an SVG plot\n"
+           "      --log-frequency   logarithmic frequency axis in the plot\n"
+           "  -h, --help            show this help\n";
 }
 
 bool parse_options(int argc, const char *const *argv, Options &options, std::string &error) {
@@ -89,6 +111,24 @@ bool parse_options(int argc, const char *const *argv, Options &options, std::str
                 return false;
             }
             options.peak_count = static_cast<int>(k);
+        } else if (arg == "-s" || arg == "--segment") {
+            std::string text;
+            long n = 0;
+            if (!take_value(text)) return false;
+            if (!parse_int(text, 2, 2147483646L, n)) {
+                error = "invalid segment length '" + text + "' (a number of at least 2 expected)";
+                return false;
+            }
+            options.segment_length = static_cast<int>(n);
+        } else if (arg == "--prominence") {
+            std::string text;
+            if (!take_value(text)) return false;
+            if (!parse_decimal(text, 0, 1000, options.min_prominence_db)) {
+                error = "invalid prominence '" + text + "' (a number of dB from 0 to 1000 expected)";
+                return false;
+            }
+        } else if (arg == "--log-frequency") {
+            options.log_frequency = true;
         } else if (arg == "--svg") {
             if (!take_value(options.svg_path)) return false;
             if (options.svg_path.empty()) {
@@ -99,7 +139,8 @@ bool parse_options(int argc, const char *const *argv, Options &options, std::str
             error = "unknown option '" + arg + "' (try --help)";
             return false;
         }
-        if (has_inline_value && !(arg == "--length" || arg == "--peaks" || arg == "--svg")) {
+        if (has_inline_value && !(arg == "--length" || arg == "--peaks" || arg == "--svg" || arg == "--segment" ||
+                                  arg == "--prominence")) {
             error = "option " + arg + " takes no value";
             return false;
         }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "analysis.h"
+#include "peaks.h"
+
 namespace spectrum {
 
 constexpr int kDefaultPeakCount = 5;
@@ -11,9 +14,12 @@ constexpr int kMaxPeakCount = 100000;
 
 struct Options {
     std::string wav_path;          // empty: the built-in signal
-    int transform_length = 0;      // 0: chosen from the number of samples
+    int transform_length = 0;      // 0: chosen from the segment length
+    int segment_length = 0;        // 0: kDefaultSegmentLength, at most the transform length
+    double min_prominence_db = kDefaultMinProminenceDb;  // peaks must rise this far above the ground around them
     int peak_count = kDefaultPeakCount;
     std::string svg_path;          // empty: no plot
+    bool log_frequency = false;    // logarithmic frequency axis in the plot
     bool help = false;
 };
 

@@ -10,7 +10,7 @@ namespace spectrum {
 namespace {
 
 constexpr double kWidth = 800, kHeight = 450;
-constexpr double kLeft = 80, kRight = 20, kTop = 40, kBottom = 60;
+constexpr double kLeft = 80, kRight = 20, kTop = 56, kBottom = 60;
 constexpr double kRangeDb = 120;
 
 std::string number(double value, int decimals) {
@@ -45,14 +45,33 @@ double tick_step(double span, int ticks) {
 
 }  // namespace
 
+std::string plot_caption(const Spectrum &spectrum) {
+    std::string text = "Hann window over " + std::to_string(spectrum.segment_length) + " samples, ";
+    if (spectrum.segment_count > 1) {
+        text += "Welch average of " + std::to_string(spectrum.segment_count) + " segments " +
+                std::to_string(spectrum.segment_step) + " apart";
+    } else {
+        text += "one transform";
+    }
+    char width[64];
+    std::snprintf(width, sizeof width, "%.3g", spectrum.bin_width());
+    return text + ", transform length " + std::to_string(spectrum.transform_length) + ", bin width " + width + " Hz";
+}
+
 std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
-                       const std::string &title) {
+                       const std::string &title, bool log_frequency) {
     const std::vector<double> &level = spectrum.level_db;
     const double plot_w = kWidth - kLeft - kRight, plot_h = kHeight - kTop - kBottom;
     const double f_max = spectrum.sample_rate / 2;
+    // The logarithmic axis starts at bin 1: bin 0 (0 Hz) has no place on it.
+    const double f_min = log_frequency ? std::min(spectrum.bin_width(), f_max) : 0.0;
+    const double log_span = log_frequency && f_max > f_min ? std::log(f_max / f_min) : 1.0;
     const double top_db = std::ceil(*std::max_element(level.begin(), level.end()) / 10) * 10;
     const double bottom_db = top_db - kRangeDb;
-    auto x_of = [&](double f) { return kLeft + plot_w * f / f_max; };
+    auto x_of = [&](double f) {
+        if (!log_frequency) return kLeft + plot_w * f / f_max;
+        return kLeft + plot_w * std::log(std::max(f, f_min) / f_min) / log_span;
+    };
     auto y_of = [&](double db) {
         return kTop + plot_h * (top_db - std::clamp(db, bottom_db, top_db)) / kRangeDb;
     };
@@ -61,16 +80,27 @@ std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"450\" "
            "viewBox=\"0 0 800 450\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"800\" height=\"450\" fill=\"white\"/>\n";
-    svg += "<text x=\"400\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + escape(title) + "</text>\n";
+    svg += "<text x=\"400\" y=\"22\" text-anchor=\"middle\" font-size=\"15\">" + escape(title) + "</text>\n";
+    svg += "<text x=\"400\" y=\"40\" text-anchor=\"middle\">" + escape(plot_caption(spectrum)) + "</text>\n";
 
-    // Grid, ticks and tick labels.
-    const double f_step = tick_step(f_max, 8);
-    for (double f = 0; f <= f_max + 1e-9; f += f_step) {
+    // Grid, ticks and tick labels: 1, 2 and 5 times the powers of ten on a logarithmic axis.
+    auto frequency_tick = [&](double f, int decimals) {
         const std::string x = number(x_of(f), 1);
         svg += "<line x1=\"" + x + "\" y1=\"" + number(kTop, 1) + "\" x2=\"" + x + "\" y2=\"" +
                number(kTop + plot_h, 1) + "\" stroke=\"#ddd\"/>\n";
         svg += "<text x=\"" + x + "\" y=\"" + number(kTop + plot_h + 16, 1) +
-               "\" text-anchor=\"middle\">" + number(f, f_step < 1 ? 2 : 0) + "</text>\n";
+               "\" text-anchor=\"middle\">" + number(f, decimals) + "</text>\n";
+    };
+    if (log_frequency) {
+        for (double decade = std::pow(10.0, std::floor(std::log10(f_min))); decade <= f_max; decade *= 10) {
+            for (double m : {1.0, 2.0, 5.0}) {
+                const double f = m * decade;
+                if (f >= f_min * (1 - 1e-9) && f <= f_max * (1 + 1e-9)) frequency_tick(f, f < 1 ? 2 : 0);
+            }
+        }
+    } else {
+        const double f_step = tick_step(f_max, 8);
+        for (double f = 0; f <= f_max + 1e-9; f += f_step) frequency_tick(f, f_step < 1 ? 2 : 0);
     }
     for (double db = bottom_db; db <= top_db + 1e-9; db += 20) {
         const std::string y = number(y_of(db), 1);
@@ -82,33 +112,41 @@ std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
     svg += "<rect x=\"" + number(kLeft, 1) + "\" y=\"" + number(kTop, 1) + "\" width=\"" +
            number(plot_w, 1) + "\" height=\"" + number(plot_h, 1) + "\" fill=\"none\" stroke=\"black\"/>\n";
     svg += "<text x=\"" + number(kLeft + plot_w / 2, 1) + "\" y=\"" + number(kHeight - 16, 1) +
-           "\" text-anchor=\"middle\">Frequency (Hz)</text>\n";
+           "\" text-anchor=\"middle\">" + (log_frequency ? "Frequency (Hz, logarithmic)" : "Frequency (Hz)") +
+           "</text>\n";
     svg += "<text x=\"18\" y=\"" + number(kTop + plot_h / 2, 1) +
            "\" text-anchor=\"middle\" transform=\"rotate(-90 18 " + number(kTop + plot_h / 2, 1) +
            ")\">Magnitude (dB)</text>\n";
 
-    // The curve: for each pixel column, the strongest bin that falls into it.
+    // The curve: bins that fall into one pixel column make one point, the strongest of them, at
+    // the column's middle; a bin alone in its column keeps its own place.
     const int bins = static_cast<int>(level.size());
     const int columns = static_cast<int>(plot_w);
     svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1\" points=\"";
-    if (bins <= columns) {
-        for (int k = 0; k < bins; ++k) {
-            svg += number(x_of(k * spectrum.bin_width()), 1) + "," + number(y_of(level[k]), 1) + " ";
+    int k = log_frequency ? 1 : 0;
+    while (k < bins) {
+        const double x = x_of(k * spectrum.bin_width());
+        const int column = std::clamp(static_cast<int>(std::floor(x - kLeft)), 0, columns - 1);
+        double best = level[k];
+        int end = k + 1;
+        for (; end < bins; ++end) {
+            const int c = std::clamp(static_cast<int>(std::floor(x_of(end * spectrum.bin_width()) - kLeft)), 0,
+                                     columns - 1);
+            if (c != column) break;
+            best = std::max(best, level[end]);
         }
-    } else {
-        int k = 0;
-        for (int c = 0; c < columns && k < bins; ++c) {
-            const int end = static_cast<int>((static_cast<long long>(c) + 1) * bins / columns);
-            double best = level[k];
-            for (; k < end && k < bins; ++k) best = std::max(best, level[k]);
-            svg += number(kLeft + c + 0.5, 1) + "," + number(y_of(best), 1) + " ";
-        }
+        const double point_x = end - k > 1 ? kLeft + column + 0.5 : x;
+        svg += number(point_x, 1) + "," + number(y_of(best), 1) + " ";
+        k = end;
     }
     svg += "\"/>\n";
 
-    for (const Peak &p : peaks) {
-        svg += "<circle cx=\"" + number(x_of(p.frequency), 1) + "\" cy=\"" + number(y_of(p.level_db), 1) +
-               "\" r=\"3\" fill=\"#c0392b\"/>\n";
+    for (size_t i = 0; i < peaks.size(); ++i) {
+        const std::string x = number(x_of(peaks[i].frequency), 1);
+        const double y = y_of(peaks[i].level_db);
+        svg += "<circle cx=\"" + x + "\" cy=\"" + number(y, 1) + "\" r=\"3\" fill=\"#c0392b\"/>\n";
+        svg += "<text x=\"" + x + "\" y=\"" + number(y - 7, 1) + "\" text-anchor=\"middle\" fill=\"#c0392b\">" +
+               std::to_string(i + 1) + "</text>\n";
     }
     svg += "</svg>\n";
     return svg;

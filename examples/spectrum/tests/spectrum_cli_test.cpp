@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "builtin_signal.h"
 #include "wav_builder.h"
 
 extern char **environ;
@@ -107,25 +107,48 @@ std::vector<Row> table_rows(const std::string &out) {
             rows.push_back(Row{std::stod(m[2]), std::stod(m[3])});
         } else {
             EXPECT_TRUE(line.rfind("Signal: ", 0) == 0 || line.rfind("Transform: real, length ", 0) == 0 ||
-                        line == "peak  frequency (Hz)  magnitude (dB)" || line.rfind("Plot written to ", 0) == 0)
+                        line.rfind("Welch average: ", 0) == 0 || line == "peak  frequency (Hz)  magnitude (dB)" ||
+                        line.rfind("Plot written to ", 0) == 0)
                 << line;
         }
     }
     return rows;
 }
 
+struct BuiltInCase {
+    std::vector<std::string> args;
+    std::string out;
+};
+
+// The table shows the tones put in at their levels, whichever segment length: 1000 and 2500 Hz lie
+// between the bins of the default segments (5.86 Hz apart), the others on bins.
 TEST_F(SpectrumProgram, BuiltInSignalShowsTheTonesPutIn) {
-    const Outcome r = run({});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("Transform: real, length 48000, bin width 1 Hz, Hann window over 48000 samples\n"),
-              std::string::npos);
-    const auto rows = table_rows(r.out);
-    const auto &tones = spectrum::builtin_tones();
-    ASSERT_EQ(rows.size(), tones.size());
-    for (size_t i = 0; i < tones.size(); ++i) {
-        EXPECT_NEAR(rows[i].frequency, tones[i].frequency, 1.0) << i;  // one bin is 1 Hz
-        EXPECT_NEAR(rows[i].level_db, 20 * std::log10(tones[i].amplitude), 0.05) << i;
+    const std::string signal =
+        "Signal: built-in test signal (sines at 440, 1000, 2500, 6000 and 15000 Hz, plus noise), 48000 samples at "
+        "48000 Hz\n";
+    const std::string table =
+        "peak  frequency (Hz)  magnitude (dB)\n"
+        "   1          440.00            0.00\n"
+        "   2         1000.00           -6.02\n"
+        "   3         2500.00          -12.04\n"
+        "   4         6000.00          -18.06\n"
+        "   5        15000.00          -24.08\n";
+    const std::vector<BuiltInCase> cases = {
+        {{},
+         signal + "Transform: real, length 8192, bin width 5.85938 Hz, Hann window over 8192 samples\n" +
+             "Welch average: 10 segments of 8192 samples, 4096 apart\n" + table},
+        // A segment as long as the signal: the single transform of the whole second.
+        {{"--segment", "48000"},
+         signal + "Transform: real, length 48000, bin width 1 Hz, Hann window over 48000 samples\n" + table},
+        {{"--segment", "4800", "--prominence", "20"},
+         signal + "Transform: real, length 4800, bin width 10 Hz, Hann window over 4800 samples\n" +
+             "Welch average: 19 segments of 4800 samples, 2400 apart\n" + table},
+    };
+    for (const BuiltInCase &c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
     }
 }
 
@@ -151,20 +174,79 @@ TEST_F(SpectrumProgram, WavFilesOfEachEncoding) {
     }
 }
 
-TEST_F(SpectrumProgram, LengthOptionAndSvgPlot) {
+// A steady 1000 Hz sine of amplitude 0.5, 8000 samples at 8000 Hz. Its period of 8 samples
+// makes the rounding to 16 bits a tone of its own at 3000 Hz, about -106 dB.
+std::vector<std::uint8_t> steady_tone_wav() {
     wb::WavLayout layout;
     layout.rate = 8000;
-    const auto path = file("tone.wav", wb::build(layout, wb::pcm16({wb::sine(1000, 0.5, 8000, 8000)})));
+    return wb::build(layout, wb::pcm16({wb::sine(1000, 0.5, 8000, 8000)}));
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool has_line(const std::vector<std::string> &lines, const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(SpectrumProgram, SegmentAndLengthOptionsAndSvgPlot) {
+    const auto path = file("tone.wav", steady_tone_wav()).string();
     const fs::path svg = dir_ / "plot.svg";
-    const Outcome r = run({"-n", "4096", "-p", "3", "--svg", svg.string(), path.string()});
+    // A transform length shorter than the default segment makes the segments that long.
+    const Outcome r = run({"-n", "4096", "-p", "2", "--svg", svg.string(), path});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Transform: real, length 4096, bin width 1.95312 Hz, Hann window over 4096 samples\n"),
-              std::string::npos) << r.out;
-    EXPECT_EQ(table_rows(r.out).size(), 3u);
-    EXPECT_NE(r.out.find("Plot written to " + svg.string() + "\n"), std::string::npos);
-    const std::string text = slurp(svg);
-    EXPECT_NE(text.find(">Frequency (Hz)</text>"), std::string::npos);
-    EXPECT_NE(text.find(">Magnitude (dB)</text>"), std::string::npos);
+    EXPECT_EQ(r.out, "Signal: '" + path + "', 8000 samples at 8000 Hz\n"
+                     "Transform: real, length 4096, bin width 1.95312 Hz, Hann window over 4096 samples\n"
+                     "Welch average: 2 segments of 4096 samples, 2048 apart\n"
+                     "peak  frequency (Hz)  magnitude (dB)\n"
+                     "   1         1000.00           -6.02\n"
+                     "   2         3000.00         -105.81\n"
+                     "Plot written to " + svg.string() + "\n");
+    const auto plot = lines_of(slurp(svg));
+    EXPECT_TRUE(has_line(plot, "<text x=\"400\" y=\"40\" text-anchor=\"middle\">Hann window over 4096 samples, "
+                               "Welch average of 2 segments 2048 apart, transform length 4096, bin width 1.95 "
+                               "Hz</text>"));
+    EXPECT_TRUE(has_line(plot, "<text x=\"430.0\" y=\"434.0\" text-anchor=\"middle\">Frequency (Hz)</text>"));
+    EXPECT_TRUE(has_line(plot, "<circle cx=\"255.0\" cy=\"72.8\" r=\"3\" fill=\"#c0392b\"/>"));  // 1000 Hz, -6 dB
+    EXPECT_TRUE(has_line(plot, "<text x=\"255.0\" y=\"65.8\" text-anchor=\"middle\" fill=\"#c0392b\">1</text>"));
+    EXPECT_TRUE(has_line(plot, "<circle cx=\"605.0\" cy=\"350.5\" r=\"3\" fill=\"#c0392b\"/>"));  // 3000 Hz
+    EXPECT_TRUE(has_line(plot, "<text x=\"605.0\" y=\"343.5\" text-anchor=\"middle\" fill=\"#c0392b\">2</text>"));
+    EXPECT_EQ(std::count_if(plot.begin(), plot.end(), [](const std::string &l) { return l.rfind("<circle ", 0) == 0; }),
+              2);
+
+    const Outcome segments = run({"--segment", "800", "-p", "1", "--log-frequency", "--svg", svg.string(), path});
+    ASSERT_EQ(segments.status, 0) << segments.err;
+    EXPECT_EQ(segments.out, "Signal: '" + path + "', 8000 samples at 8000 Hz\n"
+                            "Transform: real, length 800, bin width 10 Hz, Hann window over 800 samples\n"
+                            "Welch average: 19 segments of 800 samples, 400 apart\n"
+                            "peak  frequency (Hz)  magnitude (dB)\n"
+                            "   1         1000.00           -6.02\n"
+                            "Plot written to " + svg.string() + "\n");
+    const auto log_plot = lines_of(slurp(svg));
+    EXPECT_TRUE(has_line(log_plot,
+                         "<text x=\"430.0\" y=\"434.0\" text-anchor=\"middle\">Frequency (Hz, logarithmic)</text>"));
+    EXPECT_TRUE(has_line(log_plot, "<text x=\"80.0\" y=\"406.0\" text-anchor=\"middle\">10</text>"));
+}
+
+TEST_F(SpectrumProgram, FileThatEndsEarlyIsAnalysedAsFarAsItGoes) {
+    wb::WavLayout layout;
+    layout.rate = 8000;
+    layout.data_size = 16000;  // 8000 samples announced, 1000 written
+    const auto path = file("stopped.wav", wb::build(layout, wb::pcm16({wb::sine(1000, 0.5, 8000, 1000)}))).string();
+    const Outcome r = run({"-p", "1", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "spectrum: warning: '" + path + "' ends early: the header announces 8000 samples, 1000 were read\n");
+    EXPECT_EQ(r.out, "Signal: '" + path + "', 1000 samples at 8000 Hz\n"
+                     "Transform: real, length 1000, bin width 8 Hz, Hann window over 1000 samples\n"
+                     "peak  frequency (Hz)  magnitude (dB)\n"
+                     "   1         1000.00           -6.02\n");
+
+    const auto complete = file("complete.wav", steady_tone_wav()).string();
+    EXPECT_EQ(run({"-p", "1", complete}).err, "");
 }
 
 TEST_F(SpectrumProgram, BadInputGivesOneLineAndStatusOne) {
@@ -188,16 +270,32 @@ TEST_F(SpectrumProgram, BadInputGivesOneLineAndStatusOne) {
     expect_error({"--length", "2147483646"},
                  "cannot make a real transform of length 2147483646 (too long or out of memory)");
     expect_error({"--frobnicate"}, "unknown option '--frobnicate' (try --help)");
+    expect_error({"--segment", "4096", "--length", "2048"},
+                 "the segment (4096 samples) is longer than the transform length 2048");
+    expect_error({"--segment", "1"}, "invalid segment length '1' (a number of at least 2 expected)");
+    expect_error({"--prominence", "-3"}, "invalid prominence '-3' (a number of dB from 0 to 1000 expected)");
     expect_error({"--svg"}, "option --svg needs a value");
     expect_error({"--svg", (dir_ / "no" / "such" / "dir.svg").string()},
                  "cannot write '" + (dir_ / "no" / "such" / "dir.svg").string() + "': No such file or directory");
 }
 
-TEST_F(SpectrumProgram, HelpGoesToStandardOutput) {
+TEST_F(SpectrumProgram, HelpGoesToStandardOutputAndListsEveryOption) {
     const Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: spectrum [options] [FILE.wav]\n", 0), 0u);
     EXPECT_EQ(r.err, "");
+    const auto lines = lines_of(r.out);
+    for (const char *line : {
+             "usage: spectrum [options] [FILE.wav]",
+             "  -s, --segment N       samples per segment (at least 2; default 8192, or the transform",
+             "  -n, --length N        transform length (even, at least the segment; default: the next",
+             "  -p, --peaks K         number of peaks to print (default 5)",
+             "      --prominence DB   a peak must rise at least DB above the higher of the lowest",
+             "      --svg FILE        also write the magnitude spectrum as an SVG plot",
+             "      --log-frequency   logarithmic frequency axis in the plot",
+             "  -h, --help            show this help",
+         }) {
+        EXPECT_TRUE(has_line(lines, line)) << line;
+    }
 }
 
 }  // namespace

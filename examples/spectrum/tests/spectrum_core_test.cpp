@@ -46,14 +46,49 @@ TEST(WavReader, ReadsFloat32PlainAndExtensible) {
     }
 }
 
-TEST(WavReader, TakesTheWholeFramesOfAShortDataChunk) {
-    wb::WavLayout layout;
-    auto bytes = wb::build(layout, wb::pcm16({{0.5, 0.25, 0.125}}));
-    bytes.pop_back();  // half of the last frame is missing, and the declared size is too large
-    WavSignal s;
-    std::string error;
-    ASSERT_TRUE(parse_wav(bytes, s, error)) << error;
-    EXPECT_EQ(s.samples, (std::vector<double>{0.5, 0.25}));
+struct ShortData {
+    const char *name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<double> samples;
+    std::size_t announced;
+};
+
+TEST(WavReader, ReadsAsFarAsAShortDataChunkGoes) {
+    wb::WavLayout mono;
+    wb::WavLayout stereo;
+    stereo.channels = 2;
+    wb::WavLayout flt;
+    flt.format = 3;
+    flt.bits = 32;
+    const auto three = wb::pcm16({{0.5, 0.25, 0.125}});
+    const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t drop) {
+        bytes.resize(bytes.size() - drop);
+        return bytes;
+    };
+    auto announcing = [](wb::WavLayout layout, long long size) {
+        layout.data_size = size;
+        return layout;
+    };
+    const std::vector<ShortData> cases = {
+        {"whole file", wb::build(mono, three), {0.5, 0.25, 0.125}, 3},
+        {"half of the last sample missing", cut(wb::build(mono, three), 1), {0.5, 0.25}, 3},
+        {"recorder stopped after 2 of 1000", wb::build(announcing(mono, 2000), wb::pcm16({{0.5, -0.5}})),
+         {0.5, -0.5}, 1000},
+        {"size left at its maximum", wb::build(announcing(mono, 0xFFFFFFFFll), wb::pcm16({{-0.25}})),
+         {-0.25}, 2147483647},
+        {"stereo cut inside a frame", cut(wb::build(stereo, wb::pcm16({{0.5, 0.75}, {0.1, 0.2}})), 2),
+         {0.5}, 2},
+        {"float stopped after 1 of 4", wb::build(announcing(flt, 16), wb::float32({{0.75}})), {0.75}, 4},
+        {"odd size, complete", wb::build(announcing(mono, 5), three), {0.5, 0.25}, 2},
+    };
+    for (const ShortData &c : cases) {
+        WavSignal s;
+        std::string error;
+        ASSERT_TRUE(parse_wav(c.bytes, s, error)) << c.name << ": " << error;
+        EXPECT_EQ(s.samples, c.samples) << c.name;
+        EXPECT_EQ(s.announced_samples, c.announced) << c.name;
+        EXPECT_EQ(s.truncated(), c.announced > c.samples.size()) << c.name;
+    }
 }
 
 struct BadWav {
@@ -94,9 +129,11 @@ TEST(WavReader, RejectsBadInput) {
     };
     for (const BadWav &c : cases) {
         WavSignal s;
+        s.samples = {0.5};
         std::string error;
         EXPECT_FALSE(parse_wav(c.bytes, s, error)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(s.samples, std::vector<double>{0.5}) << c.name << ": a failed parse changed the signal";
     }
 }
 
@@ -119,25 +156,161 @@ TEST(Analysis, SineOnABinReadsItsAmplitude) {
     EXPECT_LT(s.level_db[50], -200);
 }
 
-TEST(Analysis, RejectsOddLengths) {
+TEST(Analysis, RejectsBadLengths) {
     Spectrum s;
     std::string error;
     EXPECT_FALSE(analyse({1, 2, 3}, 8000, 7, s, error));
+    EXPECT_FALSE(analyse_averaged({1, 2, 3}, 8000, 2, 7, s, error));
+    EXPECT_FALSE(analyse_averaged({1, 2, 3}, 8000, 10, 8, s, error));
+    EXPECT_EQ(error, "segment length must be at least 2 and at most the transform length");
+    EXPECT_FALSE(analyse_averaged({1, 2, 3}, 8000, 1, 8, s, error));
 }
 
-TEST(Peaks, StrongestFirstWithRefinedFrequency) {
-    //                                 0    1    2    3    4    5    6    7    8
-    const std::vector<double> level = {-50, -60, -10, -20, -80, -30, -30, -90, -5};
-    const auto peaks = strongest_peaks(level, 2.0, 10);
-    ASSERT_EQ(peaks.size(), 4u);
-    EXPECT_EQ(peaks[0].bin, 8);  // edge bin: one neighbour
-    EXPECT_EQ(peaks[1].bin, 2);
-    EXPECT_EQ(peaks[2].bin, 5);  // plateau: the first bin of it
-    EXPECT_EQ(peaks[3].bin, 0);
-    // Parabola through (-60, -10, -20): vertex at 2 + 0.5*(-60+20)/(-60+20-20) = 2 + 1/3 bins.
-    EXPECT_NEAR(peaks[1].frequency, 2.0 * (2 + 1.0 / 3), 1e-12);
-    EXPECT_EQ(peaks[0].frequency, 16.0);
-    EXPECT_EQ(strongest_peaks(level, 2.0, 2).size(), 2u);
+// A deterministic test signal: two sines and noise.
+std::vector<double> mixed_signal(int count) {
+    std::vector<double> x = wb::sine(1234.5, 0.5, 8000, count);
+    const std::vector<double> y = wb::sine(300, 0.25, 8000, count);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        x[i] += y[i] + (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.01;
+    }
+    return x;
+}
+
+struct SingleCase {
+    const char *name;
+    int samples, segment, transform;
+    int used;  // samples the single transform covers
+};
+
+TEST(Analysis, OneSegmentIsTheSingleTransformBitForBit) {
+    const std::vector<SingleCase> cases = {
+        {"segment = signal", 7000, 7000, 7200, 7000},
+        {"segment longer than the signal", 7000, 9000, 9000, 7000},
+        {"room for one segment only", 1199, 800, 800, 800},
+        {"two samples", 2, 2, 2, 2},
+    };
+    for (const SingleCase &c : cases) {
+        const std::vector<double> x = mixed_signal(c.samples);
+        Spectrum single, averaged;
+        std::string error;
+        const std::vector<double> used(x.begin(), x.begin() + c.used);
+        ASSERT_TRUE(analyse(used, 8000, c.transform, single, error)) << c.name << ": " << error;
+        ASSERT_TRUE(analyse_averaged(x, 8000, c.segment, c.transform, averaged, error)) << c.name << ": " << error;
+        EXPECT_EQ(averaged.segment_count, 1) << c.name;
+        EXPECT_EQ(averaged.segment_length, c.used) << c.name;
+        EXPECT_EQ(averaged.level_db, single.level_db) << c.name;
+    }
+}
+
+TEST(Analysis, WelchAveragesThePowerOfHalfOverlappingSegments) {
+    // Segments of 800 start at 0, 400, 800 and 1200: 2000 samples use all of them, and of 2399
+    // the last 399 are left out.
+    for (int total : {2000, 2399}) {
+        const std::vector<double> x = mixed_signal(total);
+        Spectrum welch;
+        std::string error;
+        ASSERT_TRUE(analyse_averaged(x, 8000, 800, 1000, welch, error)) << error;
+        EXPECT_EQ(welch.segment_count, 4);
+        EXPECT_EQ(welch.segment_step, 400);
+        EXPECT_EQ(welch.segment_length, 800);
+        EXPECT_EQ(welch.transform_length, 1000);
+        std::vector<double> power(501, 0.0);
+        for (int start : {0, 400, 800, 1200}) {
+            Spectrum one;
+            ASSERT_TRUE(analyse(std::vector<double>(x.begin() + start, x.begin() + start + 800), 8000, 1000, one,
+                                error));
+            for (int k = 0; k <= 500; ++k) power[k] += std::pow(10.0, one.level_db[k] / 10) / 4;
+        }
+        ASSERT_EQ(welch.level_db.size(), 501u);
+        for (int k = 0; k <= 500; ++k) EXPECT_NEAR(welch.level_db[k], 10 * std::log10(power[k]), 1e-9) << k;
+    }
+}
+
+TEST(Analysis, SteadySineOnABinReadsItsAmplitudeAfterAveraging) {
+    Spectrum s;
+    std::string error;
+    ASSERT_TRUE(analyse_averaged(wb::sine(1000, 0.5, 8000, 4000), 8000, 800, 800, s, error)) << error;
+    EXPECT_EQ(s.segment_count, 9);
+    EXPECT_NEAR(s.level_db[100], 20 * std::log10(0.5), 1e-9);
+    EXPECT_LT(s.level_db[50], -200);
+}
+
+struct MaximaCase {
+    const char *name;
+    std::vector<double> level;
+    std::vector<int> maxima;
+    std::vector<double> prominence;  // of each maximum
+};
+
+TEST(Peaks, LocalMaximaAndTheirProminence) {
+    const std::vector<MaximaCase> cases = {
+        {"three peaks", {0, 5, 1, 8, 2, 3, 0}, {1, 3, 5}, {4, 8, 1}},
+        {"odd flat top: its middle", {0, 4, 4, 4, 1, 6, 0}, {2, 5}, {3, 6}},
+        {"even flat top: the lower middle", {0, 4, 4, 1}, {1}, {3}},
+        {"edges are never peaks", {9, 1, 2, 1, 9}, {2}, {1}},
+        {"rising to the end", {0, 3, 3}, {}, {}},
+        {"equal height is no higher ground", {0, 5, 2, 5, 0}, {1, 3}, {5, 5}},
+        {"the higher of the two bases", {-100, -10, -50, -30, -34, -5, -100}, {1, 3, 5}, {40, 4, 95}},
+        {"too short", {1, 2}, {}, {}},
+        {"empty", {}, {}, {}},
+    };
+    for (const MaximaCase &c : cases) {
+        EXPECT_EQ(local_maxima(c.level), c.maxima) << c.name;
+        const std::vector<double> all = prominences(c.level);
+        ASSERT_EQ(all.size(), c.level.size()) << c.name;
+        for (size_t i = 0; i < c.maxima.size() && i < c.prominence.size(); ++i) {
+            EXPECT_EQ(all[c.maxima[i]], c.prominence[i]) << c.name << ", peak at " << c.maxima[i];
+        }
+    }
+}
+
+struct PeakCase {
+    const char *name;
+    std::vector<double> level;
+    double min_prominence;
+    std::vector<int> bins;  // the peaks reported, strongest first
+};
+
+TEST(Peaks, OnlyProminentPeaksStrongestFirst) {
+    const std::vector<double> rippled_lobe = {-100, -60, -30, -10, -12, -9, -11, -8, -10, -20, -50, -100};
+    const std::vector<double> shoulder = {-100, -50, -20, 0, -20, -24, -21, -40, -100};
+    const std::vector<double> uneven_valleys = {-100, -10, -50, -30, -34, -5, -100};
+    const std::vector<PeakCase> cases = {
+        {"neighbouring bins of one rippled lobe: one peak", rippled_lobe, 6, {7}},
+        {"the same lobe, every ripple wanted", rippled_lobe, 2, {7, 5, 3}},
+        {"two close tones with a dip between: two peaks", {-100, -40, -10, -40, -12, -45, -100}, 6, {2, 4}},
+        {"a shoulder 3 dB high on the flank", shoulder, 6, {3}},
+        {"the shoulder with a lower bar", shoulder, 3, {3, 6}},
+        {"deep on one side, shallow on the other", uneven_valleys, 6, {5, 1}},
+        {"exactly the prominence asked for", uneven_valleys, 4, {5, 1, 3}},
+        {"equal levels: lower frequency first", {-100, -20, -60, -20, -100}, 6, {1, 3}},
+    };
+    for (const PeakCase &c : cases) {
+        std::vector<int> bins;
+        for (const Peak &p : strongest_peaks(c.level, 10.0, 100, c.min_prominence)) bins.push_back(p.bin);
+        EXPECT_EQ(bins, c.bins) << c.name;
+    }
+    const std::vector<double> two = {-100, -40, -10, -40, -12, -45, -100};
+    const auto first = strongest_peaks(two, 10.0, 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].bin, 2);
+    EXPECT_EQ(first[0].prominence_db, 90);
+}
+
+TEST(Peaks, FrequencyAndLevelOfASineBetweenBins) {
+    // 10 Hz bins; a sine of amplitude 0.5 near bin 100, on it or up to half a bin off.
+    for (double offset : {0.0, 0.1, 0.25, 0.5, -0.3, -0.45}) {
+        Spectrum s;
+        std::string error;
+        const double frequency = 1000 + 10 * offset;
+        ASSERT_TRUE(analyse(wb::sine(frequency, 0.5, 8000, 800), 8000, 800, s, error)) << error;
+        const auto peaks = strongest_peaks(s.level_db, s.bin_width(), 1);
+        ASSERT_EQ(peaks.size(), 1u);
+        EXPECT_NEAR(peaks[0].frequency, frequency, 0.01) << offset;
+        EXPECT_NEAR(peaks[0].level_db, 20 * std::log10(0.5), 0.01) << offset;
+    }
 }
 
 struct OptionCase {
@@ -154,6 +327,20 @@ TEST(Options, ParsesValidCommandLines) {
     EXPECT_EQ(o.peak_count, 3);
     EXPECT_EQ(o.svg_path, "out.svg");
     EXPECT_EQ(o.wav_path, "in.wav");
+    EXPECT_EQ(o.segment_length, 0);
+    EXPECT_EQ(o.min_prominence_db, 6);
+    EXPECT_FALSE(o.log_frequency);
+
+    const char *averaged[] = {"spectrum", "--segment", "2048", "--prominence=3.5", "--log-frequency"};
+    Options a;
+    ASSERT_TRUE(parse_options(5, averaged, a, error)) << error;
+    EXPECT_EQ(a.segment_length, 2048);
+    EXPECT_EQ(a.min_prominence_db, 3.5);
+    EXPECT_TRUE(a.log_frequency);
+    const char *short_segment[] = {"spectrum", "-s", "2", "--prominence", "0"};
+    ASSERT_TRUE(parse_options(5, short_segment, a, error)) << error;
+    EXPECT_EQ(a.segment_length, 2);
+    EXPECT_EQ(a.min_prominence_db, 0);
 }
 
 TEST(Options, RejectsBadCommandLines) {
@@ -167,6 +354,15 @@ TEST(Options, RejectsBadCommandLines) {
         {{"--svg"}, "option --svg needs a value"},
         {{"a.wav", "b.wav"}, "more than one input file given"},
         {{"--help=yes"}, "option --help takes no value"},
+        {{"--segment", "1"}, "invalid segment length '1' (a number of at least 2 expected)"},
+        {{"-s", "4k"}, "invalid segment length '4k' (a number of at least 2 expected)"},
+        {{"--segment"}, "option --segment needs a value"},
+        {{"--prominence", "-1"}, "invalid prominence '-1' (a number of dB from 0 to 1000 expected)"},
+        {{"--prominence=1e3"}, "invalid prominence '1e3' (a number of dB from 0 to 1000 expected)"},
+        {{"--prominence", "1000.5"}, "invalid prominence '1000.5' (a number of dB from 0 to 1000 expected)"},
+        {{"--prominence", "6.0.1"}, "invalid prominence '6.0.1' (a number of dB from 0 to 1000 expected)"},
+        {{"--prominence", "."}, "invalid prominence '.' (a number of dB from 0 to 1000 expected)"},
+        {{"--log-frequency=yes"}, "option --log-frequency takes no value"},
     };
     for (const OptionCase &c : cases) {
         std::vector<const char *> argv = {"spectrum"};
@@ -194,6 +390,87 @@ TEST(SvgPlot, HasLabelledAxesAndOnePointPerColumnAtMost) {
     const size_t end = svg.find('"', start + 8);
     const std::string points = svg.substr(start + 8, end - start - 8);
     EXPECT_LE(std::count(points.begin(), points.end(), ','), 700);
+}
+
+// The plot's lines, for finding whole ones.
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// Bins 100 Hz apart up to 800 Hz, the strongest at 0 dB: the plot's 700 x 334 area maps 0 Hz
+// to x = 80 and 800 Hz to x = 780, 0 dB to y = 56 and -120 dB to y = 390.
+Spectrum small_spectrum(int segment_count) {
+    Spectrum s;
+    s.transform_length = 16;
+    s.segment_length = 16;
+    s.segment_count = segment_count;
+    s.segment_step = segment_count > 1 ? 8 : 0;
+    s.sample_rate = 1600;
+    s.level_db = {-100, -70, -50, -60, 0, -60, -90, -100, -100};
+    return s;
+}
+
+struct PlotCase {
+    const char *name;
+    Spectrum spectrum;
+    bool log_frequency;
+    std::vector<std::string> lines;  // each must be in the plot
+    std::vector<std::string> absent;
+};
+
+TEST(SvgPlot, CaptionAxisAndNumberedPeakMarks) {
+    const std::vector<Peak> peaks = {{4, 400, -30, 10}, {2, 212.5, -50, 5}};
+    const std::string welch_caption =
+        "<text x=\"400\" y=\"40\" text-anchor=\"middle\">Hann window over 16 samples, Welch average of 3 "
+        "segments 8 apart, transform length 16, bin width 100 Hz</text>";
+    const std::vector<PlotCase> cases = {
+        {"linear axis, Welch average",
+         small_spectrum(3),
+         false,
+         {welch_caption,
+          "<text x=\"430.0\" y=\"434.0\" text-anchor=\"middle\">Frequency (Hz)</text>",
+          "<circle cx=\"430.0\" cy=\"139.5\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"430.0\" y=\"132.5\" text-anchor=\"middle\" fill=\"#c0392b\">1</text>",
+          "<circle cx=\"265.9\" cy=\"195.2\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"265.9\" y=\"188.2\" text-anchor=\"middle\" fill=\"#c0392b\">2</text>",
+          "<text x=\"80.0\" y=\"406.0\" text-anchor=\"middle\">0</text>",
+          "<text x=\"780.0\" y=\"406.0\" text-anchor=\"middle\">800</text>"},
+         {}},
+        {"logarithmic axis from bin 1, one transform",
+         small_spectrum(1),
+         true,
+         {"<text x=\"400\" y=\"40\" text-anchor=\"middle\">Hann window over 16 samples, one transform, "
+          "transform length 16, bin width 100 Hz</text>",
+          "<text x=\"430.0\" y=\"434.0\" text-anchor=\"middle\">Frequency (Hz, logarithmic)</text>",
+          "<text x=\"80.0\" y=\"406.0\" text-anchor=\"middle\">100</text>",
+          "<text x=\"313.3\" y=\"406.0\" text-anchor=\"middle\">200</text>",
+          "<text x=\"621.8\" y=\"406.0\" text-anchor=\"middle\">500</text>",
+          "<circle cx=\"546.7\" cy=\"139.5\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"546.7\" y=\"132.5\" text-anchor=\"middle\" fill=\"#c0392b\">1</text>",
+          "<circle cx=\"333.7\" cy=\"195.2\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"333.7\" y=\"188.2\" text-anchor=\"middle\" fill=\"#c0392b\">2</text>",
+          "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1\" points=\"80.0,250.8 313.3,195.2 "
+          "449.8,223.0 546.7,56.0 621.8,223.0 683.2,306.5 735.0,334.3 780.0,334.3 \"/>"},
+         {"<text x=\"80.0\" y=\"406.0\" text-anchor=\"middle\">0</text>", welch_caption}},
+    };
+    for (const PlotCase &c : cases) {
+        const std::vector<std::string> lines = lines_of(render_svg(c.spectrum, peaks, "Test", c.log_frequency));
+        for (const std::string &line : c.lines) {
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << c.name << ": missing " << line;
+        }
+        for (const std::string &line : c.absent) {
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) == lines.end()) << c.name << ": unexpected " << line;
+        }
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string &l) { return l.rfind("<circle ", 0) == 0; }),
+                  2)
+            << c.name;
+    }
 }
 
 }  // namespace
