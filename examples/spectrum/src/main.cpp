@@ -81,6 +81,7 @@ static int run(int argc, char **argv) {
     }
 
     Spectrum result;
+    // A signal of one sample has no segment of two: its single transform.
     if (segment < 2 ? !analyse(signal.samples, signal.sample_rate, length, result, error)
                     : !analyse_averaged(signal.samples, signal.sample_rate, static_cast<int>(segment), length,
                                         result, error)) {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "analysis.h"
 #include "peaks.h"
 
 namespace spectrum {
@@ -15,7 +14,7 @@ constexpr int kMaxPeakCount = 100000;
 struct Options {
     std::string wav_path;          // empty: the built-in signal
     int transform_length = 0;      // 0: chosen from the segment length
-    int segment_length = 0;        // 0: kDefaultSegmentLength, at most the transform length
+    int segment_length = 0;        // 0: kDefaultSegmentLength (analysis.h), at most the transform length
     double min_prominence_db = kDefaultMinProminenceDb;  // peaks must rise this far above the ground around them
     int peak_count = kDefaultPeakCount;
     std::string svg_path;          // empty: no plot

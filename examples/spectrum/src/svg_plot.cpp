@@ -95,7 +95,8 @@ std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
         for (double decade = std::pow(10.0, std::floor(std::log10(f_min))); decade <= f_max; decade *= 10) {
             for (double m : {1.0, 2.0, 5.0}) {
                 const double f = m * decade;
-                if (f >= f_min * (1 - 1e-9) && f <= f_max * (1 + 1e-9)) frequency_tick(f, f < 1 ? 2 : 0);
+                if (f < f_min * (1 - 1e-9) || f > f_max * (1 + 1e-9)) continue;
+                frequency_tick(f, f >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(f) - 1e-9)));
             }
         }
     } else {

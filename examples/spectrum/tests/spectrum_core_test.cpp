@@ -425,6 +425,8 @@ struct PlotCase {
 
 TEST(SvgPlot, CaptionAxisAndNumberedPeakMarks) {
     const std::vector<Peak> peaks = {{4, 400, -30, 10}, {2, 212.5, -50, 5}};
+    Spectrum slow_spectrum = small_spectrum(1);
+    slow_spectrum.sample_rate = 4;
     const std::string welch_caption =
         "<text x=\"400\" y=\"40\" text-anchor=\"middle\">Hann window over 16 samples, Welch average of 3 "
         "segments 8 apart, transform length 16, bin width 100 Hz</text>";
@@ -457,6 +459,13 @@ TEST(SvgPlot, CaptionAxisAndNumberedPeakMarks) {
           "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1\" points=\"80.0,250.8 313.3,195.2 "
           "449.8,223.0 546.7,56.0 621.8,223.0 683.2,306.5 735.0,334.3 780.0,334.3 \"/>"},
          {"<text x=\"80.0\" y=\"406.0\" text-anchor=\"middle\">0</text>", welch_caption}},
+        {"logarithmic axis below 1 Hz: 0.25 Hz bins up to 2 Hz",
+         slow_spectrum,
+         true,
+         {"<text x=\"313.3\" y=\"406.0\" text-anchor=\"middle\">0.5</text>",
+          "<text x=\"546.7\" y=\"406.0\" text-anchor=\"middle\">1</text>",
+          "<text x=\"780.0\" y=\"406.0\" text-anchor=\"middle\">2</text>"},
+         {"<text x=\"313.3\" y=\"406.0\" text-anchor=\"middle\">0.50</text>"}},
     };
     for (const PlotCase &c : cases) {
         const std::vector<std::string> lines = lines_of(render_svg(c.spectrum, peaks, "Test", c.log_frequency));
