@@ -23,7 +23,7 @@ endif()
 # vq_add_shared_library(<target> SOURCES <files...> [C_RUNTIME_ONLY])
 #
 # Creates the shared library <target> with hidden visibility, the project's SONAME version and
-# warnings. C_RUNTIME_ONLY builds C++ sources without exceptions and RTTI and links the library
+# warnings; on Windows the DLL is named <target>.dll, its import library lib<target>.dll.a. C_RUNTIME_ONLY builds C++ sources without exceptions and RTTI and links the library
 # as C, so that it needs no C++ runtime at load time.
 function(vq_add_shared_library target)
   cmake_parse_arguments(ARG "C_RUNTIME_ONLY" "" "SOURCES" ${ARGN})
@@ -35,6 +35,12 @@ function(vq_add_shared_library target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE vq_warnings)
+  if(WIN32)
+    # A Windows program imports from the DLL by its file name, which is the library's own name
+    # (vornfft-double.dll, not libvornfft-double.dll). The import library keeps the lib prefix
+    # (libvornfft-double.dll.a), the name the GNU linker looks for with -lvornfft-double.
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+  endif()
   if(ARG_C_RUNTIME_ONLY)
     target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
@@ -48,5 +54,13 @@ function(vq_add_shared_library target)
   endif()
   if(NOT VQ_SANITIZED AND NOT WIN32)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # Record the C library as needed even where no symbol of it is used (the placeholders,
+    # the thrower, which calls the C++ runtime only): the dynamic loader then orders libc
+    # before the library, and Debian's checks expect every library to name it. The file is
+    # named directly: the libc.so linker script would bring it in as-needed again.
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" "-l:libc.so.6"
+                                            "-Wl,--pop-state")
   endif()
 endfunction()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the examples need.
-# Usage: scripts/deps.sh [host|arm|windows|all]...   (default: host)
+# Usage: scripts/deps.sh [host|arm|windows|packaging|all]...   (default: host)
 #   host     native compiler, CMake, GoogleTest (also its source, /usr/src/googletest, which
 #            the cross builds compile), Google Benchmark, FFTW (test oracle and benchmark rival),
 #            clang with its libFuzzer and sanitizer runtimes (the fuzzers), libabigail's tools
 #            (the ABI check), Doxygen (the API documentation, scripts/docs.sh)
 #   arm      the 32-bit ARM cross compiler and binutils, and qemu-user to run its programs
 #   windows  the mingw-w64 cross compiler (posix threads) and binutils, and Wine (64-bit)
+#   packaging  the Debian packaging tools that CPack and scripts/package.sh use: dpkg-dev
+#            (dpkg-shlibdeps), file, and lintian, which checks the packages
 # Runs `apt-get update` once, and only when a package is missing.
 set -euo pipefail
 
@@ -14,12 +16,14 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest libbenc
           clang libclang-rt-14-dev abigail-tools doxygen)
 arm=(g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+packaging=(dpkg-dev file lintian)
 for target in "${@:-host}"; do
   case "$target" in
     host) ;;
     arm) packages+=("${arm[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
-    all) packages+=("${arm[@]}" "${windows[@]}") ;;
+    packaging) packages+=("${packaging[@]}") ;;
+    all) packages+=("${arm[@]}" "${windows[@]}" "${packaging[@]}") ;;
     *) echo "deps.sh: unknown target '$target'" >&2; exit 1 ;;
   esac
 done
@@ -31,6 +35,6 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "deps.sh: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout=900 update -qq
+  apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
 fi
