@@ -10,6 +10,20 @@ if(NOT VQ_BUILD_TESTS OR NOT _vq_libraries)
   return()
 endif()
 
+if(WIN32)
+  # The Windows archive (scripts/package.sh writes it too), checked against its file list.
+  set(_vq_expected "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
+  if(NOT EXISTS "${_vq_expected}")
+    message(STATUS "windows_archive: no file list ${_vq_expected}; only the DLL imports are checked")
+    set(_vq_expected "")
+  endif()
+  add_test(NAME windows_archive
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCONFIG=$<CONFIG>
+      -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive -DOBJDUMP=${CMAKE_OBJDUMP}
+      -DEXPECTED=${_vq_expected} -P ${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
+  set_tests_properties(windows_archive PROPERTIES LABELS packaging)
+endif()
+
 if(CMAKE_CROSSCOMPILING)
   vq_add_skipped_test(install_and_consume
     "libraries built for ${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}: the consumer programs are built and run on the host only")
