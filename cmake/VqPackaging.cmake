@@ -25,7 +25,10 @@ if(NOT _vq_libraries)
 endif()
 
 set(VQ_PACKAGE_MAINTAINER "vornquarn maintainers <maintainers@users.noreply.c-seed-447d7a4e.example>")
-set(VQ_DEBIAN_REVISION 1)
+
+# One target that builds every library and nothing else (scripts/package.sh).
+add_custom_target(vq_libraries)
+add_dependencies(vq_libraries ${_vq_libraries})
 
 if(MINGW)
   set(_vq_runtime_dlls "")

@@ -1,6 +1,8 @@
-# The install-and-consume test: installs this build into a fresh prefix, then builds small
-# programs against the installed libraries, once with CMake's find_package and once with
-# pkg-config and a plain compiler command line, and runs them.
+# The installation tests. install_and_consume installs this build into a fresh prefix, then
+# builds small programs against the installed libraries, once with CMake's find_package and
+# once with pkg-config and a plain compiler command line, and runs them; debian_packages does
+# the same with the Debian packages installed on the machine; windows_archive makes and checks
+# the Windows archive.
 #
 # Read at the end of the top-level directory (cmake/VqInstall.cmake), when every library
 # target exists.
@@ -11,16 +13,15 @@ if(NOT VQ_BUILD_TESTS OR NOT _vq_libraries)
 endif()
 
 if(WIN32)
-  # The Windows archive (scripts/package.sh writes it too), checked against its file list.
-  set(_vq_expected "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
-  if(NOT EXISTS "${_vq_expected}")
-    message(STATUS "windows_archive: no file list ${_vq_expected}; only the DLL imports are checked")
-    set(_vq_expected "")
+  # The Windows archive (scripts/package.sh writes it too), checked against its file list
+  # windows-<processor>.files when there is one.
+  if(NOT EXISTS "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
+    message(STATUS "windows_archive: no file list windows-${CMAKE_SYSTEM_PROCESSOR}.files; only the DLL imports are checked")
   endif()
   add_test(NAME windows_archive
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCONFIG=$<CONFIG>
-      -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive -DOBJDUMP=${CMAKE_OBJDUMP}
-      -DEXPECTED=${_vq_expected} -P ${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
+      -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive
+      -P ${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
   set_tests_properties(windows_archive PROPERTIES LABELS packaging)
 endif()
 
@@ -32,16 +33,13 @@ endif()
 
 find_program(VQ_PKG_CONFIG NAMES pkg-config pkgconf)
 
-# The settings go through a file: lists and flags would not survive a test's command line.
-file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/packaging/install_and_consume_$<CONFIG>.cmake" CONTENT "
-set(BUILD_DIR [[${CMAKE_BINARY_DIR}]])
+# The settings go through files: lists and flags would not survive a test's command line.
+# The consumer programs' build: compilers, flags and tools.
+set(_vq_consumer_settings "
 set(CONFIG [[$<CONFIG>]])
-set(WORK_DIR [[${CMAKE_BINARY_DIR}/packaging/install_and_consume]])
 set(CONSUMERS_DIR [[${CMAKE_CURRENT_LIST_DIR}/consumers]])
-set(LIBRARIES [[${_vq_libraries}]])
 set(VERSION [[${PROJECT_VERSION}]])
 set(VERSION_MAJOR [[${PROJECT_VERSION_MAJOR}]])
-set(LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
 set(GENERATOR [[${CMAKE_GENERATOR}]])
 set(C_COMPILER [[${CMAKE_C_COMPILER}]])
 set(CXX_COMPILER [[${CMAKE_CXX_COMPILER}]])
@@ -52,9 +50,32 @@ set(PKG_CONFIG [[${VQ_PKG_CONFIG}]])
 set(READELF [[${CMAKE_READELF}]])
 set(SIZEOF_VOID_P [[${CMAKE_SIZEOF_VOID_P}]])
 ")
+file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/packaging/install_and_consume_$<CONFIG>.cmake" CONTENT "
+set(BUILD_DIR [[${CMAKE_BINARY_DIR}]])
+set(WORK_DIR [[${CMAKE_BINARY_DIR}/packaging/install_and_consume]])
+set(LIBRARIES [[${_vq_libraries}]])
+set(LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+${_vq_consumer_settings}")
 
 add_test(NAME install_and_consume
   COMMAND ${CMAKE_COMMAND}
     -DSETTINGS=${CMAKE_BINARY_DIR}/packaging/install_and_consume_$<CONFIG>.cmake
     -P ${CMAKE_CURRENT_LIST_DIR}/install_and_consume.cmake)
 set_tests_properties(install_and_consume PROPERTIES LABELS packaging TIMEOUT 900)
+
+# The Debian package test: installs the packages of scripts/package.sh on this machine, uses
+# them from /usr and removes them (debian_packages_test.sh). Sanitizer builds leave it to the
+# plain one: it installs the same packages.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT VQ_SANITIZED)
+  set(VQ_DEBIAN_PACKAGES_DIR "${PROJECT_SOURCE_DIR}/build/packages" CACHE PATH
+      "Where the Debian package test finds the packages of scripts/package.sh")
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/packaging/debian_packages_$<CONFIG>.cmake"
+       CONTENT "${_vq_consumer_settings}")
+  add_test(NAME debian_packages
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/debian_packages_test.sh "${VQ_DEBIAN_PACKAGES_DIR}"
+      "${PROJECT_VERSION}-${VQ_DEBIAN_REVISION}"
+      ${CMAKE_BINARY_DIR}/packaging/debian_packages_$<CONFIG>.cmake
+      ${CMAKE_BINARY_DIR}/packaging/debian_packages)
+  set_tests_properties(debian_packages PROPERTIES LABELS packaging TIMEOUT 1800
+    SKIP_REGULAR_EXPRESSION "^skipped: ")
+endif()

@@ -1,32 +1,38 @@
 # Script mode: makes the Windows archive of a Windows build and checks it.
 #
-#   cmake -DBUILD_DIR=<build> -DOUTPUT_DIR=<dir> -DOBJDUMP=<objdump> [-DCONFIG=<config>]
-#         [-DEXPECTED=<file list>] -P windows_archive.cmake
+#   cmake -DBUILD_DIR=<build> -DOUTPUT_DIR=<dir> [-DCONFIG=<config>] [-DEXPECTED=<file list>]
+#         -P windows_archive.cmake
 #
 # Installs the build into a staging prefix and zips it as
 # <OUTPUT_DIR>/vornquarn-<version>-windows-<processor>.zip, with bin/ (the libraries' DLLs and
 # the compiler's runtime DLLs they need), lib/ (import libraries, CMake packages, pkg-config
 # modules) and include/ at the top. Then checks the archive:
 # - every DLL that a DLL in bin/ imports is in bin/ too, or is one of Windows' own DLLs;
-# - with EXPECTED, the archive's entries, sorted, are exactly the file's lines (blank lines and
-#   lines starting with '#' are ignored; "@CONFIG@" stands for the configuration in lower case).
+# - the archive's entries, sorted, are exactly the lines of EXPECTED (by default
+#   windows-<processor>.files beside this script, when there is one; blank lines and lines
+#   starting with '#' are ignored; "@CONFIG@" stands for the configuration in lower case).
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/run_helpers.cmake")
-foreach(input BUILD_DIR OUTPUT_DIR OBJDUMP)
+foreach(input BUILD_DIR OUTPUT_DIR)
   if(NOT ${input})
     fail("windows_archive.cmake: ${input} is required")
   endif()
+  get_filename_component(${input} "${${input}}" ABSOLUTE)
 endforeach()
 if(NOT CONFIG)
   set(CONFIG RelWithDebInfo)
 endif()
 
-# The version and the processor, as the build recorded them.
-file(STRINGS "${BUILD_DIR}/CMakeCache.txt" version_line REGEX "^CMAKE_PROJECT_VERSION:")
-file(STRINGS "${BUILD_DIR}/CMakeCache.txt" name_line REGEX "^CMAKE_PROJECT_NAME:")
-string(REGEX REPLACE "^[^=]*=" "" version "${version_line}")
-string(REGEX REPLACE "^[^=]*=" "" project "${name_line}")
+# The version, the processor and the tools, as the build recorded them.
+function(cached out variable)
+  file(STRINGS "${BUILD_DIR}/CMakeCache.txt" line REGEX "^${variable}:")
+  string(REGEX REPLACE "^[^=]*=" "" value "${line}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+cached(version CMAKE_PROJECT_VERSION)
+cached(project CMAKE_PROJECT_NAME)
+cached(OBJDUMP CMAKE_OBJDUMP)
 file(GLOB system_files "${BUILD_DIR}/CMakeFiles/*/CMakeSystem.cmake")
 list(GET system_files 0 system_file)
 include("${system_file}")
@@ -34,6 +40,9 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   fail("${BUILD_DIR} is a build for ${CMAKE_SYSTEM_NAME}, not Windows")
 endif()
 set(name "${project}-${version}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+if(NOT DEFINED EXPECTED AND EXISTS "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
+  set(EXPECTED "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
+endif()
 
 set(stage "${OUTPUT_DIR}/${name}.stage")
 set(archive "${OUTPUT_DIR}/${name}.zip")

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the libraries and writes their binary packages into build/packages/:
+#   deb      Debian packages for this machine, per library lib<name><soversion> (the shared
+#            library) and lib<name>-dev (headers, .so link, CMake package, pkg-config module),
+#            made by CPack from the preset `package` (build/package, installed under /usr),
+#            then checked with lintian, which must report no errors
+#   windows  vornquarn-<version>-windows-x86_64.zip: bin/ (the DLLs and the compiler's runtime
+#            DLLs they need), lib/ (import libraries, CMake packages, pkg-config modules) and
+#            include/, made from build/windows (preset windows; only the libraries are built
+#            here, whatever else that build holds is reused as it is)
+#
+# Usage: scripts/package.sh [deb|windows]...   (default: both)
+# Installs the Debian packages it needs (scripts/deps.sh). Installing the .deb files:
+#   dpkg -i build/packages/lib<name>0_*.deb build/packages/lib<name>-dev_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -gt 0 ]; then kinds=("$@"); else kinds=(deb windows); fi
+deps=(host packaging)
+for kind in "${kinds[@]}"; do
+  case "$kind" in
+    deb) ;;
+    windows) deps+=(windows) ;;
+    *) echo "package.sh: unknown package kind '$kind'" >&2; exit 2 ;;
+  esac
+done
+scripts/deps.sh "${deps[@]}"
+
+out=build/packages
+mkdir -p "$out"
+jobs=$(nproc)
+
+for kind in "${kinds[@]}"; do
+  case "$kind" in
+    deb)
+      echo "=== Debian packages ==="
+      cmake --preset package >/dev/null
+      cmake --build --preset package -j "$jobs"
+      rm -f "$out"/*.deb
+      (cd build/package && cpack -G DEB -B "$PWD/../packages/cpack")
+      mv "$out"/cpack/*.deb "$out"/
+      rm -rf "$out/cpack"
+      # lintian: errors fail the packaging, warnings are printed (--no-cfg: no user settings).
+      report=$(lintian --no-cfg "$out"/*.deb 2>&1) || true
+      [ -z "$report" ] || echo "$report"
+      if grep -q "^E: " <<<"$report"; then
+        echo "package.sh: lintian reports errors" >&2
+        exit 1
+      fi
+      ls "$out"/*.deb
+      ;;
+    windows)
+      echo "=== Windows archive ==="
+      cmake --preset windows >/dev/null
+      cmake --build --preset windows -j "$jobs" --target vq_libraries
+      cmake -DBUILD_DIR=build/windows -DOUTPUT_DIR="$out" -P packaging/windows_archive.cmake
+      rm -rf "$out"/*.stage
+      ;;
+  esac
+done
