@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs the whole test suite in each, on three targets:
-#   host     Linux x86_64: the plain build (preset default), whose libraries are then compared
-#            with their ABI baselines in abi/ (scripts/abi_check.sh), AddressSanitizer +
-#            UndefinedBehaviorSanitizer (asan), ThreadSanitizer (tsan), and the fuzzers, each
-#            for a bounded time (preset fuzz, scripts/fuzz.sh; VQ_FUZZ_SECONDS, default 60)
+#   host     Linux x86_64: the plain build (preset default), with the Debian packages of
+#            scripts/package.sh, which its test debian_packages installs, uses and removes
+#            again; its libraries are then compared with their ABI baselines in abi/
+#            (scripts/abi_check.sh); AddressSanitizer + UndefinedBehaviorSanitizer (asan),
+#            ThreadSanitizer (tsan), and the fuzzers, each for a bounded time (preset fuzz,
+#            scripts/fuzz.sh; VQ_FUZZ_SECONDS, default 60)
 #   arm      32-bit ARM Linux, cross-compiled, every test under qemu-arm (preset arm)
 #   windows  Windows x86_64, cross-compiled with mingw-w64, every test under Wine
 #            (preset windows; the first run creates a Wine prefix in build/windows, and the
-#            Wine server and services it starts are ended once the preset's tests are done)
+#            Wine server and services it starts are ended once the preset's tests are done),
+#            and the Windows archive made from that build and checked (test windows_archive)
 #
 # Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
 #   TARGET is host, arm, windows or all; PRESET is any test preset (default, asan, tsan,
@@ -47,6 +50,9 @@ for preset in "${presets[@]}"; do
     used_build_dirs+=("build/$preset")
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
+    if [ "$preset" = default ]; then
+      scripts/package.sh deb
+    fi
     ctest --preset "$preset" -j "$jobs"
     scripts/wine-stop.sh "build/$preset"
     if [ "$preset" = default ]; then

@@ -73,7 +73,9 @@ TEST(FrameText, AddressInASharedLibraryNamesItsPath) {
     const void* address = nullptr;
     ASSERT_EQ(st::detail::this_thread_frames::collect(&address, 1, 0), 1u);
     const std::string path = quarn_test::library_path_of(address);
-    ASSERT_NE(path.find("quarn_stacktrace_basic"), std::string::npos) << path;
+    // The file the loader opened (quarn_stacktrace_basic.dll on Windows, the SONAME link
+    // libquarn_stacktrace_basic.so.<major> elsewhere).
+    ASSERT_EQ(path.substr(path.find_last_of("/\\") + 1), QUARN_TEST_LIBRARY_FILE_NAME) << path;
     EXPECT_TRUE(quarn_test::is_absolute_path(path)) << path;
     EXPECT_EQ(st::to_string(st::frame(address)), hex_text(address) + " in " + path);
 }
