@@ -23,8 +23,9 @@ endif()
 # vq_add_shared_library(<target> SOURCES <files...> [C_RUNTIME_ONLY])
 #
 # Creates the shared library <target> with hidden visibility, the project's SONAME version and
-# warnings; on Windows the DLL is named <target>.dll, its import library lib<target>.dll.a. C_RUNTIME_ONLY builds C++ sources without exceptions and RTTI and links the library
-# as C, so that it needs no C++ runtime at load time.
+# warnings; on Windows the DLL is named <target>.dll, its import library lib<target>.dll.a.
+# C_RUNTIME_ONLY builds C++ sources without exceptions and RTTI and links the library as C, so
+# that it needs no C++ runtime at load time.
 function(vq_add_shared_library target)
   cmake_parse_arguments(ARG "C_RUNTIME_ONLY" "" "SOURCES" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
