@@ -14,13 +14,14 @@ endif()
 
 if(WIN32)
   # The Windows archive (scripts/package.sh writes it too), checked against its file list
-  # windows-<processor>.files when there is one.
+  # windows-<processor>.files when there is one, and used by programs run under the emulator.
   if(NOT EXISTS "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
     message(STATUS "windows_archive: no file list windows-${CMAKE_SYSTEM_PROCESSOR}.files; only the DLL imports are checked")
   endif()
+  string(REPLACE ";" "|" _vq_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   add_test(NAME windows_archive
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCONFIG=$<CONFIG>
-      -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive
+      -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive "-DEMULATOR=${_vq_emulator}"
       -P ${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
   set_tests_properties(windows_archive PROPERTIES LABELS packaging)
 endif()

@@ -1,13 +1,16 @@
 # Script mode: makes the Windows archive of a Windows build and checks it.
 #
 #   cmake -DBUILD_DIR=<build> -DOUTPUT_DIR=<dir> [-DCONFIG=<config>] [-DEXPECTED=<file list>]
-#         -P windows_archive.cmake
+#         [-DEMULATOR=<command, words separated by |>] -P windows_archive.cmake
 #
-# Installs the build into a staging prefix and zips it as
+# Installs the build into a staging prefix, strips the DLLs and zips it as
 # <OUTPUT_DIR>/vornquarn-<version>-windows-<processor>.zip, with bin/ (the libraries' DLLs and
 # the compiler's runtime DLLs they need), lib/ (import libraries, CMake packages, pkg-config
 # modules) and include/ at the top. Then checks the archive:
 # - every DLL that a DLL in bin/ imports is in bin/ too, or is one of Windows' own DLLs;
+# - with EMULATOR (the build's way to run Windows programs): the archive, unpacked, builds the
+#   consumer programs (consumers/src) with pkg-config and its import libraries, and they run
+#   from its bin/ directory, whose DLLs the Windows loader takes first;
 # - the archive's entries, sorted, are exactly the lines of EXPECTED (by default
 #   windows-<processor>.files beside this script, when there is one; blank lines and lines
 #   starting with '#' are ignored; "@CONFIG@" stands for the configuration in lower case).
@@ -33,6 +36,7 @@ endfunction()
 cached(version CMAKE_PROJECT_VERSION)
 cached(project CMAKE_PROJECT_NAME)
 cached(OBJDUMP CMAKE_OBJDUMP)
+cached(STRIP CMAKE_STRIP)
 file(GLOB system_files "${BUILD_DIR}/CMakeFiles/*/CMakeSystem.cmake")
 list(GET system_files 0 system_file)
 include("${system_file}")
@@ -50,6 +54,28 @@ file(REMOVE_RECURSE "${stage}")
 file(REMOVE "${archive}")
 file(MAKE_DIRECTORY "${stage}")
 run(ignored "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${stage}")
+# Without debug information: the compiler's own libstdc++ DLL carries 20 MB of it.
+file(GLOB stage_dlls "${stage}/bin/*.dll")
+foreach(dll IN LISTS stage_dlls)
+  run(ignored "${STRIP}" --strip-unneeded "${dll}")
+endforeach()
+# The pkg-config modules name the prefix they were installed into; the archive's are to work
+# wherever it is unpacked, so their prefix is their own place, two levels up.
+file(GLOB pc_files "${stage}/lib/pkgconfig/*.pc")
+foreach(pc IN LISTS pc_files)
+  file(READ "${pc}" text)
+  string(REPLACE "prefix=${stage}\n" "prefix=\${pcfiledir}/../..\n" text "${text}")
+  file(WRITE "${pc}" "${text}")
+endforeach()
+# No file may name the staging directory.
+file(GLOB_RECURSE text_files "${stage}/*.pc" "${stage}/*.cmake" "${stage}/*.h" "${stage}/*.hpp")
+foreach(file IN LISTS text_files)
+  file(STRINGS "${file}" hits REGEX "${stage}")
+  if(hits)
+    fail("${file} names the staging directory: ${hits}")
+  endif()
+endforeach()
+
 file(GLOB top RELATIVE "${stage}" "${stage}/*")
 list(SORT top)
 run(ignored "${CMAKE_COMMAND}" -E chdir "${stage}" "${CMAKE_COMMAND}" -E tar cf "${archive}" --format=zip ${top})
@@ -106,4 +132,54 @@ if(EXPECTED)
   endif()
   list(LENGTH actual count)
   message(STATUS "${archive}: ${count} entries as listed in ${EXPECTED}")
+endif()
+
+# --- programs built against the unpacked archive run -----------------------------------------
+
+if(EMULATOR)
+  string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+  # The build's compilers, as it recorded them.
+  get_filename_component(platform_dir "${system_file}" DIRECTORY)
+  include("${platform_dir}/CMakeCCompiler.cmake")
+  include("${platform_dir}/CMakeCXXCompiler.cmake")
+  set(C_COMPILER "${CMAKE_C_COMPILER}")
+  set(CXX_COMPILER "${CMAKE_CXX_COMPILER}")
+  find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
+  set(unpacked "${OUTPUT_DIR}/${name}.unpacked")
+  file(REMOVE_RECURSE "${unpacked}")
+  file(MAKE_DIRECTORY "${unpacked}")
+  run(ignored "${CMAKE_COMMAND}" -E chdir "${unpacked}" "${CMAKE_COMMAND}" -E tar xf "${archive}")
+  set(ENV{PKG_CONFIG_LIBDIR} "${unpacked}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+  # "<program>|<source>|<modules, comma-separated>|<a line it must print>"
+  foreach(entry
+      "fft_vuops|fft_vuops.c|vornfft-double,vuops|vuops popped: 3 2 1"
+      "stack_basic|stack.cpp|quarn_stacktrace_basic,quarn_context|frames captured: some"
+      "stack_noop|stack.cpp|quarn_stacktrace_noop,quarn_context|frames captured: none"
+      "thrower|thrower.cpp|hxtba,quarn_system,quarn_date_time|caught std::bad_alloc: std::bad_alloc")
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 program)
+    list(GET fields 1 source)
+    list(GET fields 2 modules)
+    list(GET fields 3 expected_line)
+    string(REPLACE "," ";" modules "${modules}")
+    run(flags "${PKG_CONFIG}" --cflags --libs ${modules})
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(source MATCHES "\\.c$")
+      set(compile "${C_COMPILER}" -std=c11)
+    else()
+      set(compile "${CXX_COMPILER}" -std=c++17)
+    endif()
+    set(exe "${unpacked}/bin/${program}.exe")
+    run(ignored ${compile} -Wall -Wextra -Werror "${CMAKE_CURRENT_LIST_DIR}/consumers/src/${source}"
+        -o "${exe}" ${flags})
+    run(output ${EMULATOR} "${exe}")
+    string(REPLACE "\r" "" output "${output}")
+    string(REPLACE "\n" ";" lines "${output}")
+    if(NOT expected_line IN_LIST lines)
+      fail("${program}, built against the archive, does not print \"${expected_line}\":\n${output}")
+    endif()
+    message(STATUS "${program}: built against the unpacked archive, runs from its bin/")
+  endforeach()
+  file(REMOVE_RECURSE "${unpacked}")
 endif()
