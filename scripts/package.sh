@@ -40,11 +40,9 @@ for kind in "${kinds[@]}"; do
       (cd build/package && cpack -G DEB -B "$PWD/../packages/cpack")
       mv "$out"/cpack/*.deb "$out"/
       rm -rf "$out/cpack"
-      # lintian: errors fail the packaging, warnings are printed (--no-cfg: no user settings).
-      report=$(lintian --no-cfg "$out"/*.deb 2>&1) || true
-      [ -z "$report" ] || echo "$report"
-      if grep -q "^E: " <<<"$report"; then
-        echo "package.sh: lintian reports errors" >&2
+      # lintian prints its warnings and fails on errors (--no-cfg: no user settings).
+      if ! lintian --no-cfg "$out"/*.deb; then
+        echo "package.sh: lintian reports errors in the Debian packages" >&2
         exit 1
       fi
       ls "$out"/*.deb
