@@ -91,13 +91,14 @@ trap cleanup EXIT
 cmake_package() {
   dpkg-deb -c "$1" | sed -n 's|.*\./usr/lib/\([^/]*/\)\{0,1\}cmake/\([^/]*\)/\2-config\.cmake$|\2|p'
 }
+names_in() {  # names_in <deb> <field>: the package names of a relation field, one a line
+  field "$1" "$2" | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -v '^$' || true
+}
 conflicts() {  # conflicts <deb> <package name>: one declares a conflict with the other
-  local a b
-  a=$(field "$1" Package)
-  b=$2
-  grep -qw -- "$b" <<<"$(field "$1" Conflicts)" && return 0
+  local a=$(field "$1" Package) b=$2
+  names_in "$1" Conflicts | grep -qxF -- "$b" && return 0
   for other in "${dev[@]}"; do
-    if [ "$(field "$other" Package)" = "$b" ] && grep -qw -- "$a" <<<"$(field "$other" Conflicts)"; then
+    if [ "$(field "$other" Package)" = "$b" ] && names_in "$other" Conflicts | grep -qxF -- "$a"; then
       return 0
     fi
   done
