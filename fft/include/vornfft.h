@@ -33,8 +33,9 @@
  *   A finished complex plan is only read: any number of threads may run transforms with one
  *   complex plan at once. Real-input and multi-dimensional plans hold a scratch area that every
  *   transform writes, so each such plan runs one transform at a time (different plans on
- *   different threads are fine). The plan cache has no lock: callers serialise vfc_fft, vfc_ifft
- *   and vfc_cleanup.
+ *   different threads are fine). vfc_fft and vfc_ifft may be called from any number of threads
+ *   at once (the plan cache is lock-free); only vfc_cleanup must not overlap any other cache
+ *   call.
  *
  * @par Memory during a transform
  *   A transform takes at most 32 KiB of the calling thread's stack (split twiddles for the
@@ -355,8 +356,12 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
  * the call returns with out untouched and the cache as it was; a later call tries again. A
  * transform that cannot obtain memory it needs also leaves out untouched, as vorn_fft does.
  *
- * The cache has no lock: calls of vfc_fft, vfc_ifft and vfc_cleanup must not overlap in time
- * (make them from one thread, or serialise them). */
+ * Threads: any number of threads may call vfc_fft and vfc_ifft at once, for the same or different
+ * lengths. The cache takes no lock: a lookup walks the cached plans, and a new plan is appended
+ * with one atomic compare-and-swap. When several threads need a new plan of the same length and
+ * direction together, each builds one; the first one appended serves all of them, and the others
+ * are released at once, so each length and direction is cached once. vfc_cleanup must not
+ * overlap any vfc_fft, vfc_ifft or other vfc_cleanup call. */
 VORNFFT_API void vfc_fft(int32_t length, const vorn_fft_complex *in, vorn_fft_complex *out);
 
 /** The inverse transform, as vfc_fft; forward and inverse plans are cached apart. */
@@ -364,7 +369,8 @@ VORNFFT_API void vfc_ifft(int32_t length, const vorn_fft_complex *in, vorn_fft_c
 
 /** Releases every cached plan; the next vfc_fft or vfc_ifft builds its plan anew. Harmless on an
  * empty cache. The library never empties the cache itself, not even when it is unloaded.
- * Serialised with vfc_fft and vfc_ifft, as above. */
+ * Not thread-safe: no vfc_fft, vfc_ifft or other vfc_cleanup call may run at the same time (for
+ * example, call it after joining the threads that used the cache). */
 VORNFFT_API void vfc_cleanup(void);
 
 #ifdef __cplusplus

@@ -18,8 +18,10 @@ using Key = std::pair<int, int>;  // (length, inverse_flag)
 
 std::vector<Key> cached_keys() {
     std::vector<Key> keys;
-    for (const vornfft::vfc_entry *e = vornfft::vfc_list_head; e != nullptr; e = e->next)
+    for (const vornfft::vfc_entry *e = vornfft::vfc_list_head.load(); e != nullptr;
+         e = e->next.load()) {
         keys.emplace_back(e->length, e->inverse_flag);
+    }
     return keys;
 }
 
@@ -62,12 +64,12 @@ TEST_F(PlanCache, EachEntryHoldsItsPlanRightAfterItsFields) {
     const auto in = random_samples(30, 1);
     std::vector<C> out(30);
     vfc_ifft(30, in.data(), out.data());
-    const vornfft::vfc_entry *entry = vornfft::vfc_list_head;
+    const vornfft::vfc_entry *entry = vornfft::vfc_list_head.load();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(static_cast<const void *>(entry->plan), static_cast<const void *>(entry + 1));
     EXPECT_EQ(entry->plan->length, 30);
     EXPECT_EQ(entry->plan->inverse_flag, 1);
-    EXPECT_EQ(entry->next, nullptr);
+    EXPECT_EQ(entry->next.load(), nullptr);
 }
 
 // The cached transforms are vorn_fft with a plan of the same key, bit for bit, on every call,
@@ -106,15 +108,15 @@ TEST_F(PlanCache, InverseOfForwardReturnsLengthTimesTheInput) {
 
 TEST_F(PlanCache, CleanupEmptiesTheCacheAndTheNextCallRebuilds) {
     vfc_cleanup();  // on an empty cache
-    EXPECT_EQ(vornfft::vfc_list_head, nullptr);
+    EXPECT_EQ(vornfft::vfc_list_head.load(), nullptr);
     const auto in = random_samples(16, 2);
     std::vector<C> first(16), again(16);
     vfc_fft(16, in.data(), first.data());
     vfc_ifft(16, in.data(), again.data());
     vfc_cleanup();
-    EXPECT_EQ(vornfft::vfc_list_head, nullptr);
+    EXPECT_EQ(vornfft::vfc_list_head.load(), nullptr);
     vfc_cleanup();  // twice in a row
-    EXPECT_EQ(vornfft::vfc_list_head, nullptr);
+    EXPECT_EQ(vornfft::vfc_list_head.load(), nullptr);
 
     vornfft::reset_allocation_count();
     vfc_fft(16, in.data(), again.data());
