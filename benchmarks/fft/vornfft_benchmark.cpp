@@ -150,6 +150,12 @@ std::vector<bench_case> cases() {
                   4004}) {
         list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
     }
+    // What a length costs: primes (one stage of their own radix, about N * N operations) beside
+    // the lengths of factors 2, 3 and 5 that vorn_fft_next_fast_size pads them to (1009 -> 1024,
+    // 4099 -> 4320).
+    for (int n : {1009, 4099, 4320}) {
+        list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
+    }
     for (int n : {1024, 65536}) list.push_back({"real/" + std::to_string(n), kind::real1d, 1, n});
     list.push_back({"complex2d/256x256", kind::complex2d, 256, 256});
     list.push_back({"real2d/512x512", kind::real2d, 512, 512});
