@@ -37,6 +37,16 @@
  *   at once (the plan cache is lock-free); only vfc_cleanup must not overlap any other cache
  *   call.
  *
+ * @par What a length costs
+ *   A transform of N points splits N into its prime factors and does work in proportion to N
+ *   times their sum (each factor counted as often as it divides N). Lengths made of the factors
+ *   2, 3 and 5 cost on the order of N * log(N); a length with a large prime factor p costs about
+ *   N * p operations, and a prime length N about N * N, because the prime is one stage of its
+ *   own. For data of an awkward length, pad with zeros to vorn_fft_next_fast_size(N), the next
+ *   length of factors 2, 3 and 5, when the exact length does not matter (the bins then stand for
+ *   other frequencies). Measured on one x86-64 machine: 1009 points (a prime) take about 360
+ *   times as long as 1024, and 4099 points about 970 times as long as 4320.
+ *
  * @par Memory during a transform
  *   A transform takes at most 32 KiB of the calling thread's stack (split twiddles for the
  *   stages it runs many times, and room to run several small sub-transforms at once). Heap
@@ -194,7 +204,7 @@ VORNFFT_API vorn_fft_plan *vorn_fft_alloc(int32_t length, int32_t inverse_flag, 
                                           uint32_t *buffer_size);
 
 /** Returns the smallest integer that is at least n and has no prime factors other than 2, 3 and 5
- * (a length that transforms fastest). For n <= 0 it returns 1, the smallest such length. When no
+ * (a length that transforms fast: pad data to it, see "What a length costs" above). For n <= 0 it returns 1, the smallest such length. When no
  * such integer fits a signed 32-bit value (n above 2125764000) it returns 0. Keeps no state:
  * any thread, any time. */
 VORNFFT_API int32_t vorn_fft_next_fast_size(int32_t n);
