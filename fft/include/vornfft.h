@@ -44,8 +44,9 @@
  *   N * p operations, and a prime length N about N * N, because the prime is one stage of its
  *   own. For data of an awkward length, pad with zeros to vorn_fft_next_fast_size(N), the next
  *   length of factors 2, 3 and 5, when the exact length does not matter (the bins then stand for
- *   other frequencies). Measured on one x86-64 machine: 1009 points (a prime) take about 360
- *   times as long as 1024, and 4099 points about 970 times as long as 4320.
+ *   other frequencies). Measured on an AMD EPYC with AVX2 (the README has the times): 1009
+ *   points, a prime, take about 360 times as long as 1024, and 4099 about 970 times as long as
+ *   4320.
  *
  * @par Memory during a transform
  *   A transform takes at most 32 KiB of the calling thread's stack (split twiddles for the
@@ -203,10 +204,10 @@ typedef struct vorn_fftndr_plan {
 VORNFFT_API vorn_fft_plan *vorn_fft_alloc(int32_t length, int32_t inverse_flag, void *buffer,
                                           uint32_t *buffer_size);
 
-/** Returns the smallest integer that is at least n and has no prime factors other than 2, 3 and 5
- * (a length that transforms fast: pad data to it, see "What a length costs" above). For n <= 0 it returns 1, the smallest such length. When no
- * such integer fits a signed 32-bit value (n above 2125764000) it returns 0. Keeps no state:
- * any thread, any time. */
+/** Returns the smallest integer that is at least n and has no prime factors other than 2, 3 and 5:
+ * a length that transforms fast, to pad data to (see "What a length costs" above). For n <= 0 it
+ * returns 1, the smallest such length. When no such integer fits a signed 32-bit value (n above
+ * 2125764000) it returns 0. Keeps no state: any thread, any time. */
 VORNFFT_API int32_t vorn_fft_next_fast_size(int32_t n);
 
 /** Does nothing: the library keeps no global state for complex plans. Plans are released by

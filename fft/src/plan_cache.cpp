@@ -87,7 +87,8 @@ VORNFFT_API void vfc_ifft(int32_t length, const vorn_fft_complex *in, vorn_fft_c
     run_transform(plan, in, out, 1);
 }
 
-// Runs alone (its callers make sure no other cache call overlaps it), so plain walking is safe.
+// Runs alone (its callers make sure no other cache call overlaps it): nothing is appended while
+// the entries are released.
 VORNFFT_API void vfc_cleanup(void) {
     using namespace vornfft;
     vfc_entry *entry = vfc_list_head.exchange(nullptr, std::memory_order_acquire);
