@@ -146,8 +146,8 @@ void run_ours(benchmark::State &state, const bench_case &c, int path) {
 
 std::vector<bench_case> cases() {
     std::vector<bench_case> list;
-    for (int n : {64, 256, 1024, 4096, 16384, 65536, 1 << 20, 60, 360, 1000, 1536, 48000, 1001,
-                  4004}) {
+    for (int n : {64, 256, 1024, 4096, 16384, 65536, 1 << 18, 1 << 20, 1 << 22, 60, 360, 1000,
+                  1536, 48000, 1001, 4004, 531441}) {
         list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
     }
     // What a length costs: primes (one stage of their own radix, about N * N operations) beside
@@ -156,7 +156,9 @@ std::vector<bench_case> cases() {
     for (int n : {1009, 4099, 4320}) {
         list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
     }
-    for (int n : {1024, 65536}) list.push_back({"real/" + std::to_string(n), kind::real1d, 1, n});
+    for (int n : {1024, 65536, 1 << 20}) {
+        list.push_back({"real/" + std::to_string(n), kind::real1d, 1, n});
+    }
     list.push_back({"complex2d/256x256", kind::complex2d, 256, 256});
     list.push_back({"real2d/512x512", kind::real2d, 512, 512});
     return list;
