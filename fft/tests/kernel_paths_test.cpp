@@ -160,6 +160,25 @@ TEST_F(KernelPaths, PowersOfTwoMatchThePlainPath) {
     }
 }
 
+// Lengths whose inner stages are large enough to run from heap copies of their twiddles: powers
+// of three and five and a 2*3 mix just past where the copies start, then 3^12 and 2^22 (those two
+// in optimised builds only), both directions, out of place and in place with a stride.
+TEST_F(KernelPaths, LargeInnerStagesMatchThePlainPath) {
+    std::vector<int> lengths = {3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3, 5 * 5 * 5 * 5 * 5 * 5 * 5,
+                                3 << 15};
+#if !defined(VORNFFT_SHORT_SWEEP)
+    lengths.push_back(531441);
+    lengths.push_back(1 << 22);
+#endif
+    for (int length : lengths) {
+        for (complex_case c : {complex_case{length, 0, true, 1, false},
+                               complex_case{length, 1, false, 1, false},
+                               complex_case{length, 0, false, 2, true}}) {
+            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+        }
+    }
+}
+
 // The example lengths of the library's documentation and benchmarks (stage lists with every
 // radix, general radices above the stack scratch, a prime leaf longer than the sweeps, mixes of
 // all kernels), in place and with input strides as well.
