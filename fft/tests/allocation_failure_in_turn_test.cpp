@@ -206,7 +206,8 @@ TEST_F(AllocationFailureInTurn, LargeTransforms) {
             [&] { vorn_fft(plan.get(), in_place ? out.data() : input.data(), out.data()); },
             [&](long failed) {
                 const bool buffer_failed = in_place && failed == 0;
-                EXPECT_TRUE(same_bits(out.data(), buffer_failed ? input.data() : expected.data(), n));
+                const C *want = buffer_failed ? input.data() : expected.data();
+                EXPECT_TRUE(same_bits(out.data(), want, n));
             },
             [&] { EXPECT_TRUE(same_bits(out.data(), expected.data(), n)); },
         });
