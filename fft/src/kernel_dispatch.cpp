@@ -22,16 +22,15 @@ void combine_stage(vorn_fft_complex *out, int32_t twiddle_step, const vorn_fft_p
 namespace {
 
 #if defined(VORNFFT_HAS_X86_PATHS)
-// Whether the processor and the build can run the 256- and 512-bit paths. GCC for Windows does
-// not keep the stack aligned to 32 bytes, so spilled AVX registers there could fault: Windows
-// builds stay on the SSE2 path.
+// Whether the processor can run the 256- and 512-bit paths. The compiler runtime's detection
+// counts AVX2 and AVX-512F only when the operating system saves the registers they use (it reads
+// XCR0 with xgetbv), so a system that would lose their upper halves on a thread switch gets the
+// SSE2 path. On Windows the wide executors are assembled with unaligned moves only (see
+// fft/CMakeLists.txt), so spills to the 16-byte aligned stack there are safe.
 bool wide_path_supported(kernel_path path) {
-#if !defined(_WIN32)
     __builtin_cpu_init();
     if (path == kernel_path::avx2) return __builtin_cpu_supports("avx2");
     if (path == kernel_path::avx512) return __builtin_cpu_supports("avx512f");
-#endif
-    (void)path;
     return false;
 }
 #endif
