@@ -13,6 +13,10 @@
 #include "test_support.h"
 #include "vornfft.h"
 
+#if defined(VORNFFT_HAS_X86_PATHS)
+#  include <cpuid.h>
+#endif
+
 namespace {
 
 using C = vorn_fft_complex;
@@ -303,5 +307,45 @@ TEST(KernelPathChoice, AutomaticChoiceIsAvailableAndForcingOverridesIt) {
     EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);
 #endif
 }
+
+#if defined(VORNFFT_HAS_X86_PATHS)
+// What the processor offers and the operating system keeps, read here from CPUID and XCR0 alone:
+// a wide path may run only where the system saves its registers on a thread switch.
+struct wide_support {
+    bool avx2 = false;
+    bool avx512f = false;
+};
+
+wide_support read_wide_support() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    wide_support support;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return support;
+    const bool osxsave = (c >> 27) & 1;
+    const bool avx = (c >> 28) & 1;
+    if (!osxsave || !avx || __get_cpuid_max(0, nullptr) < 7) return support;
+    unsigned xcr0 = 0, xcr0_high = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    __cpuid_count(7, 0, a, b, c, d);
+    const bool ymm_state = (xcr0 & 0x6) == 0x6;    // SSE and AVX state
+    const bool zmm_state = (xcr0 & 0xe6) == 0xe6;  // and opmask, upper ZMM, ZMM16-31
+    support.avx2 = ymm_state && ((b >> 5) & 1);
+    support.avx512f = zmm_state && ((b >> 16) & 1);
+    return support;
+}
+
+// Every x86 build, Windows included, offers exactly the wide paths the processor and the
+// system allow, and runs the widest of them unless told otherwise.
+TEST(KernelPathChoice, WidePathsFollowTheProcessorAndTheSystem) {
+    const wide_support support = read_wide_support();
+    EXPECT_EQ(vornfft::kernel_path_available(kernel_path::avx2), support.avx2);
+    EXPECT_EQ(vornfft::kernel_path_available(kernel_path::avx512), support.avx512f);
+    const kernel_path widest = support.avx512f ? kernel_path::avx512
+                               : support.avx2  ? kernel_path::avx2
+                                               : kernel_path::sse2;
+    EXPECT_EQ(vornfft::active_kernel_path(), widest)
+        << "runs " << path_name(vornfft::active_kernel_path()) << ", widest allowed is "
+        << path_name(widest);
+}
+#endif
 
 }  // namespace
