@@ -80,8 +80,8 @@ struct bench_case {
 
 inline std::vector<bench_case> cases() {
     std::vector<bench_case> list;
-    for (int n : {64, 256, 1024, 4096, 16384, 65536, 1 << 20, 60, 360, 1000, 1536, 48000, 1001,
-                  4004}) {
+    for (int n : {64, 256, 1024, 4096, 16384, 65536, 60, 360, 1000, 1536, 48000, 1001, 4004,
+                  1 << 18, 1 << 20, 1 << 22, 531441}) {
         list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
     }
     // What a length costs: primes (one stage of their own radix, about N * N operations) beside
@@ -90,7 +90,7 @@ inline std::vector<bench_case> cases() {
     for (int n : {1009, 4099, 4320}) {
         list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
     }
-    for (int n : {1024, 65536}) {
+    for (int n : {1024, 65536, 1 << 20}) {
         list.push_back({"real/" + std::to_string(n), kind::real1d, 1, n});
     }
     list.push_back({"complex2d/256x256", kind::complex2d, 256, 256});
