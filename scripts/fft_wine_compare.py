@@ -6,9 +6,9 @@ Usage:
 
 LINUX_TIMING and WINDOWS_TIMING.exe are the vornfft_path_timing programs of a Linux build and of
 a Windows build (presets bench and windows-bench); the Windows one runs under Wine through
-scripts/wine-run.sh. The two run in turn, N rounds (default 2) of each, so that a change in the
+scripts/wine-run.sh. The two run in turn, N rounds (default 3) of each, so that a change in the
 machine's load falls on both; each time is the least over the rounds. Other arguments go to both
-programs (case prefixes, --repetitions=, --min-batch-ms=).
+programs (case prefixes, --min-batch-ms=, --min-time-ms=, --repetitions=).
 
 Prints Markdown, ready to paste: the machine, then per kernel path a table of the Linux and Wine
 times per case and their ratio Wine/Linux, then per path the geometric mean and the extremes of
@@ -65,7 +65,7 @@ def main(argv):
         print(__doc__)
         return 2
     linux, windows, rest = argv[0], argv[1], argv[2:]
-    rounds = 2
+    rounds = 3
     extra = []
     for arg in rest:
         if arg.startswith("--rounds="):

@@ -3,11 +3,14 @@
 // program builds for Linux and for Windows (where neither is packaged) and the two builds can be
 // compared on one machine: scripts/fft_wine_compare.py runs both.
 //
-// Usage: vornfft_path_timing [--repetitions=N] [--min-batch-ms=M] [CASE-PREFIX...]
-// Prints one line per case and path, "<case>/<path> <microseconds>": the least time per
-// transform over N batches (default 5) of at least M milliseconds each (default 20), wall
-// clock; finding the batch size warms caches and branch predictors first. With prefixes, only
-// cases whose name starts with one.
+// Usage: vornfft_path_timing [--min-batch-ms=B] [--min-time-ms=T] [--repetitions=N]
+//                            [CASE-PREFIX...]
+// Prints one line per case and path, "<case>/<path> <microseconds>": the least wall time per
+// transform over batches of at least B milliseconds (default 1), at least N of them (default 5)
+// and as many more as fit in T milliseconds (default 300). Short batches, many of them, so that
+// on a shared machine some run without being preempted: Wine's thread CPU times tick in 10 ms
+// steps, too coarse to time a transform by. Finding the batch size warms caches and branch
+// predictors first. With prefixes, only cases whose name starts with one.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +26,9 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 struct options {
+    double min_batch_ms = 1.0;
+    double min_time_ms = 300.0;
     int repetitions = 5;
-    double min_batch_ms = 20.0;
     std::vector<std::string> prefixes;
 };
 
@@ -37,6 +41,9 @@ bool parse(int argc, char **argv, options &o) {
         } else if (std::strncmp(arg, "--min-batch-ms=", 15) == 0) {
             o.min_batch_ms = std::atof(arg + 15);
             if (!(o.min_batch_ms > 0.0)) return false;
+        } else if (std::strncmp(arg, "--min-time-ms=", 14) == 0) {
+            o.min_time_ms = std::atof(arg + 14);
+            if (!(o.min_time_ms >= 0.0)) return false;
         } else if (arg[0] == '-') {
             return false;
         } else {
@@ -61,7 +68,7 @@ double batch_seconds(fft_bench::ours_transform &t, long count) {
 }
 
 // Microseconds per transform: the batch grows until it lasts min_batch_ms, then the least of
-// `repetitions` batches of that size.
+// the batches of that size run until both `repetitions` and min_time_ms are reached.
 double time_transform(fft_bench::ours_transform &t, const options &o) {
     const double min_seconds = o.min_batch_ms / 1000.0;
     long count = 1;
@@ -72,8 +79,10 @@ double time_transform(fft_bench::ours_transform &t, const options &o) {
         seconds = batch_seconds(t, count);
     }
     double best = seconds;
-    for (int r = 0; r < o.repetitions; ++r) {
+    double total = 0.0;
+    for (int r = 0; r < o.repetitions || total * 1000.0 < o.min_time_ms; ++r) {
         const double s = batch_seconds(t, count);
+        total += s;
         if (s < best) best = s;
     }
     return best / static_cast<double>(count) * 1e6;
@@ -85,8 +94,8 @@ int main(int argc, char **argv) {
     options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: vornfft_path_timing [--repetitions=N] [--min-batch-ms=M] "
-                     "[CASE-PREFIX...]\n");
+                     "usage: vornfft_path_timing [--min-batch-ms=B] [--min-time-ms=T] "
+                     "[--repetitions=N] [CASE-PREFIX...]\n");
         return 2;
     }
     std::printf("# automatic path: %s\n", fft_bench::path_name(vornfft::active_kernel_path()));
