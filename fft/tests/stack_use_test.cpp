@@ -53,7 +53,6 @@ size_t stack_bytes_used(std::function<void()> work) {
     while (untouched < kStackBytes && aligned[untouched] == kPattern) ++untouched;
     return kStackBytes - untouched;
 }
-#endif
 
 std::vector<kernel_path> every_path() {
     std::vector<kernel_path> paths;
@@ -106,6 +105,7 @@ std::vector<stack_case> cases() {
                     }});
     return list;
 }
+#endif
 
 TEST(StackUse, EveryTransformStaysWithinThePromisedStack) {
 #if !defined(VORNFFT_CAN_MEASURE_STACK)
