@@ -8,8 +8,13 @@ target_compile_options(vq_warnings INTERFACE
 
 # Flags every FFT translation unit needs: each double product and sum is rounded on its own,
 # so the compiler must never contract a multiply and an add into one fused operation.
+# On 32-bit x86 the arithmetic must also leave the x87 unit, whose 80-bit intermediates would
+# round some results twice: SSE2 rounds every double operation to double.
 add_library(vq_exact_fp INTERFACE)
 target_compile_options(vq_exact_fp INTERFACE -ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_options(vq_exact_fp INTERFACE -msse2 -mfpmath=sse)
+endif()
 
 # True when the build instruments code with a sanitizer; such builds cannot link with
 # --no-undefined because the sanitizer runtime resolves its symbols at load time.

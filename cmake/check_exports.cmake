@@ -35,9 +35,16 @@ else()
   endforeach()
 endif()
 
+# A DLL's export table names functions without the symbol prefix of the target's object files
+# (32-bit Windows puts an underscore before every C and C++ name, which the export table drops):
+# c++filt must take the names as they are instead of stripping that prefix first.
+set(filt_options "")
+if(LIBRARY MATCHES "\\.dll$")
+  set(filt_options --no-strip-underscore)
+endif()
 set(actual "")
 foreach(name IN LISTS mangled)
-  execute_process(COMMAND ${CXXFILT} "${name}" OUTPUT_VARIABLE demangled OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CXXFILT} ${filt_options} "${name}" OUTPUT_VARIABLE demangled OUTPUT_STRIP_TRAILING_WHITESPACE)
   list(APPEND actual "${demangled}")
 endforeach()
 list(SORT actual)

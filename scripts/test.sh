@@ -11,11 +11,12 @@
 #            (preset windows; the first run creates a Wine prefix in build/windows, and the
 #            Wine server and services it starts are ended once the preset's tests are done),
 #            and the Windows archive made from that build and checked (test windows_archive)
+#   windows32  Windows x86 (32-bit), the same under 32-bit Wine (preset windows32)
 #
 # Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
-#   TARGET is host, arm, windows or all; PRESET is any test preset (default, asan, tsan,
-#   arm, windows) or fuzz. Examples: `scripts/test.sh arm`, `scripts/test.sh host windows`,
-#   `scripts/test.sh default`.
+#   TARGET is host, arm, windows, windows32 or all; PRESET is any test preset (default, asan,
+#   tsan, arm, windows, windows32) or fuzz. Examples: `scripts/test.sh arm`,
+#   `scripts/test.sh host windows`, `scripts/test.sh default`.
 # Installs the Debian packages that the chosen targets need (scripts/deps.sh), prints the
 # time each preset takes, and stops at the first failure.
 set -euo pipefail
@@ -25,10 +26,10 @@ presets=()
 deps=(host)
 for arg in "${@:-all}"; do
   case "$arg" in
-    all) presets+=(default asan tsan fuzz arm windows); deps+=(arm windows) ;;
+    all) presets+=(default asan tsan fuzz arm windows windows32); deps+=(arm windows windows32) ;;
     host) presets+=(default asan tsan fuzz) ;;
     default|asan|tsan|fuzz) presets+=("$arg") ;;
-    arm|windows) presets+=("$arg"); deps+=("$arg") ;;
+    arm|windows|windows32) presets+=("$arg"); deps+=("$arg") ;;
     *) echo "test.sh: unknown target or preset '$arg'" >&2; exit 2 ;;
   esac
 done

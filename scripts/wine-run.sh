@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine; CTest uses it as the emulator of the Windows build.
-# Usage: scripts/wine-run.sh [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]
+# Usage: scripts/wine-run.sh [--wine-arch ARCH] [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]
 #
 # - WINEDEBUG=-all silences Wine's own diagnostics, so the program's output is all there is.
 # - The Wine prefix lives in the build directory that holds the program (the nearest parent
 #   with a CMakeCache.txt), as <build>/wine-prefix; WINEPREFIX in the environment overrides
 #   it. The first run creates it (about 10 s), under a lock, so parallel tests wait for it.
+#   --wine-arch win32 makes it a 32-bit prefix (WINEARCH), for the 32-bit Windows build: a
+#   plain 32-bit Windows rather than 32-bit programs on 64-bit Windows.
 # - Wine's server and service processes stay up 30 s after the last program, so that
 #   consecutive tests share them (about 1 s per test instead of 8).
 # - The Windows search path (WINEPATH) holds every build directory that contains a DLL, and
@@ -16,13 +18,14 @@ set -euo pipefail
 dll_dirs=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    --wine-arch) export WINEARCH="$2"; shift 2 ;;
     --dll-dir) dll_dirs+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
 if [ $# -eq 0 ]; then
-  echo "usage: wine-run.sh [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]" >&2
+  echo "usage: wine-run.sh [--wine-arch ARCH] [--dll-dir DIR]... [--] PROGRAM.exe [ARGS...]" >&2
   exit 2
 fi
 # Wine resolves a relative program path against its own idea of the current drive: hand it

@@ -1,51 +1,9 @@
-# Cross build for Windows x86_64 with Debian's mingw-w64 compilers (posix thread model, so
-# that std::thread and std::mutex are available). Libraries are DLLs with import libraries.
-# Test executables run under Wine through scripts/wine-run.sh, which keeps a Wine prefix
-# inside the build directory and puts the project's DLLs and the compiler's runtime DLLs
-# (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) on the Windows search path.
+# Cross build for Windows x86_64 with Debian's mingw-w64 compilers (see mingw-w64-common.cmake).
+# The test programs load the runtime DLLs libstdc++-6, libgcc_s_seh-1 and libwinpthread-1.
 #
 #   cmake -S . -B build-windows --toolchain cmake/toolchains/mingw-w64-x86_64.cmake
 
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(_vq_triple x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${_vq_triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${_vq_triple}-g++-posix)
-set(CMAKE_RC_COMPILER ${_vq_triple}-windres)
-set(CMAKE_AR ${_vq_triple}-ar CACHE FILEPATH "")
-set(CMAKE_RANLIB ${_vq_triple}-ranlib CACHE FILEPATH "")
-set(CMAKE_NM ${_vq_triple}-nm CACHE FILEPATH "")
-set(CMAKE_OBJDUMP ${_vq_triple}-objdump CACHE FILEPATH "")
-set(CMAKE_READELF ${_vq_triple}-readelf CACHE FILEPATH "")
-set(VQ_CXXFILT ${_vq_triple}-c++filt CACHE FILEPATH "")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${_vq_triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config must describe libraries of the target, never the host's.
-set(ENV{PKG_CONFIG_LIBDIR} "/usr/x86_64-w64-mingw32/lib/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
-
-# Directories of the compiler's runtime DLLs, handed to the Wine wrapper.
-set(_vq_dll_dirs "")
-foreach(_vq_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_vq_dll}
-    OUTPUT_VARIABLE _vq_dll_path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(IS_ABSOLUTE "${_vq_dll_path}" AND EXISTS "${_vq_dll_path}")
-    get_filename_component(_vq_dll_dir "${_vq_dll_path}" DIRECTORY)
-    get_filename_component(_vq_dll_dir "${_vq_dll_dir}" REALPATH)
-    list(APPEND _vq_dll_dirs "${_vq_dll_dir}")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES _vq_dll_dirs)
-set(_vq_wine_args "")
-foreach(_vq_dll_dir IN LISTS _vq_dll_dirs)
-  list(APPEND _vq_wine_args --dll-dir "${_vq_dll_dir}")
-endforeach()
-
-get_filename_component(_vq_wrapper "${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run.sh" ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${_vq_wrapper};${_vq_wine_args};--")
+set(_vq_dll_names libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake")

@@ -5,7 +5,7 @@
 // per instruction; their output is identical to the plain path's bit for bit, which the tests
 // check path by path. The best path the processor supports is chosen by CPU detection on every
 // transform (the detection result is cached by the compiler runtime); the plain path is the only
-// one on processors other than x86_64.
+// one on processors other than x86.
 #ifndef VORNFFT_KERNEL_PATHS_H
 #define VORNFFT_KERNEL_PATHS_H
 
@@ -42,9 +42,18 @@ kernel_path active_kernel_path();
 // Runs the job on the active path.
 void execute_job(const transform_job &job);
 
-// The paths themselves. The vectorised ones exist on x86_64 only.
+// On 32-bit x86 the compiler must compute doubles with SSE2: its default, the x87 unit, keeps
+// 80-bit intermediates, and a product or sum rounded first to 80 bits and then to 64 may differ
+// from the one rounding every operation must have. With SSE2 arithmetic, SSE2 is also a
+// baseline of the build, as on x86_64.
+#if (defined(__i386__) || defined(_M_IX86)) && !defined(__SSE2_MATH__)
+#  error "32-bit x86 builds of the FFT need SSE2 double arithmetic: -msse2 -mfpmath=sse"
+#endif
+
+// The paths themselves. The vectorised ones exist on x86 only (x86_64, and 32-bit x86 built
+// with SSE2).
 void execute_plain(const transform_job &job);
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #  define VORNFFT_HAS_X86_PATHS 1
 void execute_sse2(const transform_job &job);
 void execute_avx2(const transform_job &job);

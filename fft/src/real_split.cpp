@@ -1,13 +1,13 @@
 // Every bin goes through exactly the same double operations, in the same order, on every target:
 // the SSE2 path runs two bins side by side (real parts in one register, imaginary parts in
 // another), so each lane performs the scalar sequence of its own bin. Unpacking, sign flips and
-// stores move bits without rounding. SSE2 is part of every x86_64 processor; other targets run
-// the plain loop.
+// stores move bits without rounding. SSE2 is part of every x86_64 processor and of every 32-bit
+// x86 build (which computes doubles with it); other targets run the plain loop.
 #include "real_split.h"
 
 #include "complex_math.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #include <emmintrin.h>
 #define VORNFFT_SPLIT_SSE2 1
 #endif

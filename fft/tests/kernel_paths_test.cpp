@@ -301,7 +301,7 @@ TEST(KernelPathChoice, AutomaticChoiceIsAvailableAndForcingOverridesIt) {
     vornfft::force_kernel_path(kernel_path::plain);
     EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);
     vornfft::clear_forced_kernel_path();
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
     EXPECT_NE(vornfft::active_kernel_path(), kernel_path::plain);
 #else
     EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);

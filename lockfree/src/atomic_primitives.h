@@ -18,10 +18,12 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 #  include "atomic_primitives_x86_64.h"
+#elif defined(__i386__) || defined(_M_IX86)
+#  include "atomic_primitives_x86_32.h"
 #elif defined(__arm__) && !defined(__aarch64__)
 #  include "atomic_primitives_arm32.h"
 #else
-#  error "vuops supports x86_64 and 32-bit ARM only: add an atomic_primitives header with a lock-free double-width compare-and-swap for this processor."
+#  error "vuops supports x86 (32- and 64-bit) and 32-bit ARM only: add an atomic_primitives header with a lock-free double-width compare-and-swap for this processor."
 #endif
 
 #endif

@@ -1,7 +1,8 @@
-// The vectorised path for SSE2, the x86_64 baseline: one complex sample per register.
+// The vectorised path for SSE2, the x86 baseline: one complex sample per register.
 //
-// SSE2 is part of every x86_64 target, so this file needs no flags of its own; like the wider
-// paths it keeps everything but its entry point private, and has no FMA.
+// SSE2 is part of every x86_64 target and of every 32-bit x86 build (which computes doubles with
+// it), so this file needs no flags of its own; like the wider paths it keeps everything but its
+// entry point private, and has no FMA.
 #include <stddef.h>
 #include <stdint.h>
 
