@@ -16,6 +16,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$" AND CMAKE_SIZEOF_VOID_P
   target_compile_options(vq_exact_fp INTERFACE -msse2 -mfpmath=sse)
 endif()
 
+# Code whose own frames a stack capture must find: the stack-trace library and the programs that
+# test or show it. On 32-bit Windows the system's stack walker follows the chain of saved frame
+# pointers (ebp), which GCC omits there by default: a frame without one is skipped, and one
+# that uses ebp for data ends the walk.
+add_library(vq_frame_pointers INTERFACE)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_options(vq_frame_pointers INTERFACE -fno-omit-frame-pointer)
+endif()
+
 # True when the build instruments code with a sanitizer; such builds cannot link with
 # --no-undefined because the sanitizer runtime resolves its symbols at load time.
 string(FIND "${CMAKE_CXX_FLAGS}" "-fsanitize" _vq_sanitized)

@@ -8,15 +8,29 @@
 
 namespace quarn::stacktrace::platform {
 
+// How many frames the system's walker reports before the return point inside the caller of
+// capture_return_addresses. Windows documents the walk as starting at the return point inside
+// the function that calls the walker, here capture_return_addresses itself: one frame. 32-bit
+// Wine starts one frame further out, at that function's own return point: none. Asked for one
+// frame from here, the walker tells which: by whether it reports this function's own return
+// address.
+__attribute__((noinline)) static ULONG frames_before_caller() noexcept {
+    void* first = nullptr;
+    const USHORT count = RtlCaptureStackBackTrace(0, 1, &first, nullptr);
+    // Keeps the call above from becoming the last act of this function (see below).
+    asm volatile("" ::: "memory");
+    return count == 1 && first == __builtin_return_address(0) ? 0 : 1;
+}
+
 __attribute__((noinline)) std::size_t capture_return_addresses(const void** out,
                                                               std::size_t capacity,
                                                               std::size_t skip) noexcept {
-    // The walker counts from its caller, which is this function: one more frame to skip, so
-    // that the first address is the return point inside our caller.
     if (capacity == 0 || skip >= ULONG_MAX) {
         return 0;
     }
-    const ULONG frames_to_skip = static_cast<ULONG>(skip) + 1;
+    // Skip this function's own frame where the walker reports it, so that the first address
+    // is the return point inside our caller.
+    const ULONG frames_to_skip = static_cast<ULONG>(skip) + frames_before_caller();
     const ULONG frames_to_capture =
         capacity > ULONG_MAX ? ULONG_MAX : static_cast<ULONG>(capacity);
     const USHORT count = RtlCaptureStackBackTrace(frames_to_skip, frames_to_capture,
