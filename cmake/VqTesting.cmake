@@ -64,6 +64,23 @@ function(vq_add_arm_disassembly_test target function)
   endif()
 endfunction()
 
+# vq_add_x86_32_disassembly_test(<target> <function> <instruction-regex>...)
+#
+# The same check on a 32-bit x86 build (test <target>_<function>_disassembly_x86_32); on
+# Windows, where every C name gets an underscore in front, the function's symbol has it too.
+# Other builds register nothing.
+function(vq_add_x86_32_disassembly_test target function)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(symbol ${function})
+    if(WIN32)
+      set(symbol _${function})
+    endif()
+    add_test(NAME ${target}_${function}_disassembly_x86_32
+      COMMAND ${_VQ_SCRIPTS_DIR}/check-disassembly.sh ${CMAKE_OBJDUMP}
+              $<TARGET_FILE:${target}> ${symbol} ${ARGN})
+  endif()
+endfunction()
+
 # vq_add_skipped_test(<name> <reason>)
 #
 # Registers <name> as a test that CTest reports as skipped ("Not Run (Skipped)"), printing the

@@ -6,7 +6,9 @@
 # function of the library that it calls or branches to, transitively. Fails unless each
 # INSTRUCTION (an extended regular expression matched against "mnemonic operands", for
 # example 'ldrexd' or 'dmb[[:space:]]+ish') occurs in that code, and fails if the code calls
-# out of the library (through the PLT): the function must do its work with its own
+# out of the library (through the PLT of an ELF library, or through the import table of a DLL,
+# which objdump shows as an indirect call, or as a stub that jumps through a fixed address):
+# the function must do its work with its own
 # instructions, with no help from a runtime helper or a lock.
 set -euo pipefail
 if [ $# -lt 4 ]; then
@@ -50,7 +52,7 @@ done
 
 status=0
 echo "Code of $function and its callees:${seen% }"
-if grep -E '<[^>]*@plt>' <<<"$code"; then
+if grep -E '<[^>]*@plt>|(^|[[:space:]])call[lq]?[[:space:]]+\*|(^|[[:space:]])jmp[lq]?[[:space:]]+\*0x[0-9a-f]+$' <<<"$code"; then
   echo "FAIL: $function calls out of $library (lines above)" >&2
   status=1
 fi
