@@ -101,7 +101,11 @@ struct this_thread_frames {
     /// capacity of 0 writes nothing and returns 0 (`out` may then be null). Reports no error:
     /// 0 means that nothing was captured. On targets whose unwinder relies on unwind tables
     /// (32-bit ARM Linux), the walk ends at the first frame of code built without them
-    /// (build callers with -funwind-tables there).
+    /// (build callers with -funwind-tables there). On 32-bit Windows the system's walker follows
+    /// the chain of frame pointers, which GCC omits there by default: a caller's function built
+    /// without one is left out of the trace, or ends it, or (its register holding data that
+    /// looks like a frame) adds stray addresses; build callers with -fno-omit-frame-pointer
+    /// there. The library's own functions keep theirs.
     /// The noop variant returns 0 and never touches `out`.
     QUARN_STACKTRACE_API static std::size_t collect(const void** out, std::size_t capacity,
                                                     std::size_t skip) noexcept;
