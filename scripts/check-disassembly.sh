@@ -8,8 +8,8 @@
 # example 'ldrexd' or 'dmb[[:space:]]+ish') occurs in that code, and fails if the code calls
 # out of the library (through the PLT of an ELF library, or through the import table of a DLL,
 # which objdump shows as an indirect call, or as a stub that jumps through a fixed address):
-# the function must do its work with its own
-# instructions, with no help from a runtime helper or a lock.
+# the function must do its work with its own instructions, with no help from a runtime helper
+# or a lock.
 set -euo pipefail
 if [ $# -lt 4 ]; then
   echo "usage: check-disassembly.sh OBJDUMP LIBRARY FUNCTION INSTRUCTION..." >&2

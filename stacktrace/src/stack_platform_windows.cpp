@@ -9,7 +9,7 @@
 namespace quarn::stacktrace::platform {
 
 // How many frames the system's walker reports before the return point inside the caller of
-// capture_return_addresses. Windows documents the walk as starting at the return point inside
+// capture_return_addresses. Windows (and 64-bit Wine) starts the walk at the return point inside
 // the function that calls the walker, here capture_return_addresses itself: one frame. 32-bit
 // Wine starts one frame further out, at that function's own return point: none. Asked for one
 // frame from here, the walker tells which: by whether it reports this function's own return
