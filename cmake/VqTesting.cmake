@@ -49,19 +49,17 @@ function(vq_add_test name)
   endif()
 endfunction()
 
-# vq_add_arm_disassembly_test(<target> <function> <instruction-regex>...)
+# vq_add_disassembly_test(<target> <function> <instruction-regex>...)
 #
-# On a 32-bit ARM build, registers the test <target>_<function>_disassembly: the code of
-# <function> in the built library, with every function of the library it branches to, must
-# contain each instruction (an extended regular expression over "mnemonic operands") and must
-# not call out of the library. Other builds register nothing.
+# Registers the test <target>_<function>_disassembly: the code of <function> in the built
+# library, with every function of the library it branches to, must contain each instruction
+# (an extended regular expression over "mnemonic operands") and must not call out of the
+# library. The caller names the instructions of the processor the build is for.
 get_filename_component(_VQ_SCRIPTS_DIR "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
-function(vq_add_arm_disassembly_test target function)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-    add_test(NAME ${target}_${function}_disassembly
-      COMMAND ${_VQ_SCRIPTS_DIR}/check-disassembly.sh ${CMAKE_OBJDUMP}
-              $<TARGET_FILE:${target}> ${function} ${ARGN})
-  endif()
+function(vq_add_disassembly_test target function)
+  add_test(NAME ${target}_${function}_disassembly
+    COMMAND ${_VQ_SCRIPTS_DIR}/check-disassembly.sh ${CMAKE_OBJDUMP}
+            $<TARGET_FILE:${target}> ${function} ${ARGN})
 endfunction()
 
 # vq_add_x86_32_disassembly_test(<target> <function> <instruction-regex>...)

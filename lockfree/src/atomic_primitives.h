@@ -22,8 +22,10 @@
 #  include "atomic_primitives_x86_32.h"
 #elif defined(__arm__) && !defined(__aarch64__)
 #  include "atomic_primitives_arm32.h"
+#elif defined(__aarch64__)
+#  include "atomic_primitives_aarch64.h"
 #else
-#  error "vuops supports x86 (32- and 64-bit) and 32-bit ARM only: add an atomic_primitives header with a lock-free double-width compare-and-swap for this processor."
+#  error "vuops supports x86 (32- and 64-bit) and ARM (32- and 64-bit) only: add an atomic_primitives header with a lock-free double-width compare-and-swap for this processor."
 #endif
 
 #endif
