@@ -29,7 +29,8 @@ struct named_path {
 inline constexpr named_path kernel_paths[] = {{"plain", vornfft::kernel_path::plain},
                                               {"sse2", vornfft::kernel_path::sse2},
                                               {"avx2", vornfft::kernel_path::avx2},
-                                              {"avx512", vornfft::kernel_path::avx512}};
+                                              {"avx512", vornfft::kernel_path::avx512},
+                                              {"neon", vornfft::kernel_path::neon}};
 
 inline const char *path_name(vornfft::kernel_path path) {
     for (const named_path &p : kernel_paths) {

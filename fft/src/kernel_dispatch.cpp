@@ -47,6 +47,8 @@ kernel_path widest_available_path() {
     if (wide_path_supported(kernel_path::avx512)) return kernel_path::avx512;
     if (wide_path_supported(kernel_path::avx2)) return kernel_path::avx2;
     return kernel_path::sse2;
+#elif defined(VORNFFT_HAS_NEON_PATH)
+    return kernel_path::neon;
 #else
     return kernel_path::plain;
 #endif
@@ -61,6 +63,9 @@ bool kernel_path_available(kernel_path path) {
         case kernel_path::sse2: return true;
         case kernel_path::avx2: return wide_path_supported(kernel_path::avx2);
         case kernel_path::avx512: return wide_path_supported(kernel_path::avx512);
+#endif
+#if defined(VORNFFT_HAS_NEON_PATH)
+        case kernel_path::neon: return true;
 #endif
         default: return false;
     }
@@ -84,6 +89,9 @@ void execute_job(const transform_job &job) {
         case kernel_path::sse2: execute_sse2(job); return;
         case kernel_path::avx2: execute_avx2(job); return;
         case kernel_path::avx512: execute_avx512(job); return;
+#endif
+#if defined(VORNFFT_HAS_NEON_PATH)
+        case kernel_path::neon: execute_neon(job); return;
 #endif
         default: execute_plain(job); return;
     }

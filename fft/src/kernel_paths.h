@@ -4,8 +4,9 @@
 // compute every output value with exactly the operations of the plain path, several butterflies
 // per instruction; their output is identical to the plain path's bit for bit, which the tests
 // check path by path. The best path the processor supports is chosen by CPU detection on every
-// transform (the detection result is cached by the compiler runtime); the plain path is the only
-// one on processors other than x86.
+// transform (the detection result is cached by the compiler runtime). On 64-bit ARM the NEON path
+// is always the one, since every such processor has it; on processors other than x86 and 64-bit
+// ARM the plain path is the only one.
 #ifndef VORNFFT_KERNEL_PATHS_H
 #define VORNFFT_KERNEL_PATHS_H
 
@@ -16,7 +17,7 @@
 
 namespace vornfft {
 
-enum class kernel_path : int { plain = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
+enum class kernel_path : int { plain = 0, sse2 = 1, avx2 = 2, avx512 = 3, neon = 4 };
 
 // One out-of-place run of a complex plan: in and out do not overlap, and scratch holds at least
 // kScratchLanes samples per point of the plan's largest radix without a dedicated kernel.
@@ -50,14 +51,18 @@ void execute_job(const transform_job &job);
 #  error "32-bit x86 builds of the FFT need SSE2 double arithmetic: -msse2 -mfpmath=sse"
 #endif
 
-// The paths themselves. The vectorised ones exist on x86 only (x86_64, and 32-bit x86 built
-// with SSE2).
+// The paths themselves. The vectorised ones exist on x86 (x86_64, and 32-bit x86 built with
+// SSE2) and on 64-bit ARM only.
 void execute_plain(const transform_job &job);
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #  define VORNFFT_HAS_X86_PATHS 1
 void execute_sse2(const transform_job &job);
 void execute_avx2(const transform_job &job);
 void execute_avx512(const transform_job &job);
+#endif
+#if defined(__aarch64__)
+#  define VORNFFT_HAS_NEON_PATH 1
+void execute_neon(const transform_job &job);
 #endif
 
 #if defined(VORNFFT_KERNEL_SWITCH)

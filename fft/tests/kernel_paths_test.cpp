@@ -1,7 +1,7 @@
 // Every vectorised kernel path against the plain one, byte for byte: the same plan and input,
 // the transform forced onto each path in turn through the test-only switch, and the outputs
 // compared with memcmp. Paths the processor lacks are skipped (on 32-bit ARM only the plain path
-// exists, so there is nothing to compare).
+// exists, so there is nothing to compare; on 64-bit ARM the NEON path is compared).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,6 +57,7 @@ const char *path_name(kernel_path path) {
         case kernel_path::sse2: return "sse2";
         case kernel_path::avx2: return "avx2";
         case kernel_path::avx512: return "avx512";
+        case kernel_path::neon: return "neon";
     }
     return "?";
 }
@@ -64,7 +65,8 @@ const char *path_name(kernel_path path) {
 // The vectorised paths this machine has.
 std::vector<kernel_path> vectorised_paths() {
     std::vector<kernel_path> paths;
-    for (kernel_path path : {kernel_path::sse2, kernel_path::avx2, kernel_path::avx512}) {
+    for (kernel_path path :
+         {kernel_path::sse2, kernel_path::avx2, kernel_path::avx512, kernel_path::neon}) {
         if (vornfft::kernel_path_available(path)) paths.push_back(path);
     }
     return paths;
@@ -303,6 +305,12 @@ TEST(KernelPathChoice, AutomaticChoiceIsAvailableAndForcingOverridesIt) {
     vornfft::clear_forced_kernel_path();
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
     EXPECT_NE(vornfft::active_kernel_path(), kernel_path::plain);
+    EXPECT_FALSE(vornfft::kernel_path_available(kernel_path::neon));
+#elif defined(__aarch64__)
+    EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::neon);
+    for (kernel_path path : {kernel_path::sse2, kernel_path::avx2, kernel_path::avx512}) {
+        EXPECT_FALSE(vornfft::kernel_path_available(path)) << path_name(path);
+    }
 #else
     EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);
 #endif

@@ -57,7 +57,7 @@ size_t stack_bytes_used(std::function<void()> work) {
 std::vector<kernel_path> every_path() {
     std::vector<kernel_path> paths;
     for (kernel_path path : {kernel_path::plain, kernel_path::sse2, kernel_path::avx2,
-                             kernel_path::avx512}) {
+                             kernel_path::avx512, kernel_path::neon}) {
         if (vornfft::kernel_path_available(path)) paths.push_back(path);
     }
     return paths;
