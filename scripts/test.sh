@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds every configuration and runs the whole test suite in each, on three targets:
+# Builds every configuration and runs the whole test suite in each, on five targets:
 #   host     Linux x86_64: the plain build (preset default), with the Debian packages of
 #            scripts/package.sh, which its test debian_packages installs, uses and removes
 #            again; its libraries are then compared with their ABI baselines in abi/
@@ -7,6 +7,7 @@
 #            ThreadSanitizer (tsan), and the fuzzers, each for a bounded time (preset fuzz,
 #            scripts/fuzz.sh; VQ_FUZZ_SECONDS, default 60)
 #   arm      32-bit ARM Linux, cross-compiled, every test under qemu-arm (preset arm)
+#   aarch64  64-bit ARM Linux, cross-compiled, every test under qemu-aarch64 (preset aarch64)
 #   windows  Windows x86_64, cross-compiled with mingw-w64, every test under Wine
 #            (preset windows; the first run creates a Wine prefix in build/windows, and the
 #            Wine server and services it starts are ended once the preset's tests are done),
@@ -14,8 +15,8 @@
 #   windows32  Windows x86 (32-bit), the same under 32-bit Wine (preset windows32)
 #
 # Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
-#   TARGET is host, arm, windows, windows32 or all; PRESET is any test preset (default, asan,
-#   tsan, arm, windows, windows32) or fuzz. Examples: `scripts/test.sh arm`,
+#   TARGET is host, arm, aarch64, windows, windows32 or all; PRESET is any test preset (default,
+#   asan, tsan, arm, aarch64, windows, windows32) or fuzz. Examples: `scripts/test.sh arm`,
 #   `scripts/test.sh host windows`, `scripts/test.sh default`.
 # Installs the Debian packages that the chosen targets need (scripts/deps.sh), prints the
 # time each preset takes, and stops at the first failure.
@@ -26,10 +27,11 @@ presets=()
 deps=(host)
 for arg in "${@:-all}"; do
   case "$arg" in
-    all) presets+=(default asan tsan fuzz arm windows windows32); deps+=(arm windows windows32) ;;
+    all) presets+=(default asan tsan fuzz arm aarch64 windows windows32)
+         deps+=(arm aarch64 windows windows32) ;;
     host) presets+=(default asan tsan fuzz) ;;
     default|asan|tsan|fuzz) presets+=("$arg") ;;
-    arm|windows|windows32) presets+=("$arg"); deps+=("$arg") ;;
+    arm|aarch64|windows|windows32) presets+=("$arg"); deps+=("$arg") ;;
     *) echo "test.sh: unknown target or preset '$arg'" >&2; exit 2 ;;
   esac
 done
