@@ -44,10 +44,12 @@ while [ ${#todo[@]} -gt 0 ]; do
   fi
   code+="$body"$'\n'
   # Branches and calls to another symbol appear as "<name>"; targets inside a function
-  # appear as "<name+0x..>".
+  # appear as "<name+0x..>". Address computations (AArch64 adrp/adr) name the page they
+  # point into, often as "<symbol-0x..>" or a data symbol: they are no branches.
   while IFS= read -r callee; do
     [ -n "$callee" ] && todo+=("$callee")
-  done < <(grep -oE '<[^>+]+>' <<<"$body" | tr -d '<>' | grep -v '@plt$' | sort -u || true)
+  done < <(grep -vE '^adrp?[[:space:]]' <<<"$body" | grep -oE '<[^>+-]+>' | tr -d '<>' |
+           grep -v '@plt$' | sort -u || true)
 done
 
 status=0
