@@ -125,7 +125,8 @@ std::string complex_paths_that_differ(const complex_case &c) {
     });
 }
 
-// The full sweeps cost seconds in an optimised build; sanitizer builds run shorter ones.
+// The full sweeps cost seconds in an optimised build; sanitizer builds and emulated targets run
+// shorter ones.
 #if defined(VORNFFT_SHORT_SWEEP)
 constexpr int kLongestSweptLength = 512;
 constexpr int kLargestPowerOfTwo = 1 << 17;
