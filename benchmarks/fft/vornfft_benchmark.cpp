@@ -1,7 +1,8 @@
 // Time of one forward transform for each case: on FFTW (a plan made with FFTW_MEASURE), on the
 // library's automatic path ("ours") and on each of its kernel paths forced in turn (plain, sse2,
 // avx2, avx512 where the processor has them; neon on 64-bit ARM). All arrays are 64-byte
-// aligned. Benchmark names are <case>/<implementation>; scripts/fft_bench_table.py prints the ratio table.
+// aligned. Benchmark names are <case>/<implementation>; scripts/fft_bench_table.py prints the
+// ratio table.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
