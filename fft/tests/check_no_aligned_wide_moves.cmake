@@ -4,12 +4,7 @@
 # prove nothing). On Windows the stack is aligned to 16 bytes only, so such a move to a spill slot
 # can fault; the wide executors must be assembled with unaligned moves alone.
 #   cmake -DOBJDUMP=<objdump> -DLIBRARY=<file> -P check_no_aligned_wide_moves.cmake
-execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${LIBRARY}"
-                OUTPUT_VARIABLE disassembly
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d ${LIBRARY} failed (${status})")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/disassembly.cmake")
 string(REGEX MATCHALL "[\t ]vmov(ap[sd]|dqa|dqa32|dqa64)[\t ]+[^\n]*%[yz]mm[^\n]*" aligned
        "${disassembly}")
 list(FILTER aligned INCLUDE REGEX "\\(")

@@ -4,12 +4,7 @@
 # of the x87 stack stay allowed (32-bit x86 returns a double there), arithmetic does not.
 # Code of the C runtime inside the library (its cos, sin and sqrt) is not the FFT's.
 #   cmake -DOBJDUMP=<objdump> -DLIBRARY=<file> -P check_no_x87_arithmetic.cmake
-execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${LIBRARY}"
-                OUTPUT_VARIABLE disassembly
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -d ${LIBRARY} failed (${status})")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/disassembly.cmake")
 # One block per function: its label line and its instruction lines, up to the blank line.
 string(REGEX MATCHALL "[0-9a-f]+ <[^>\n]*(vornfft|_vorn_|_vfc_)[^>\n]*>:\n([^\n]+\n)*"
        functions "${disassembly}")

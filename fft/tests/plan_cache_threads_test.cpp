@@ -11,25 +11,15 @@
 #include <vector>
 
 #include "memory.h"
-#include "plan_cache.h"
+#include "plan_cache_keys.h"
 #include "test_support.h"
 #include "vornfft.h"
 
 namespace {
 
 using C = vorn_fft_complex;
-using Key = std::pair<int, int>;  // (length, inverse_flag)
 
 constexpr int kThreads = 4;
-
-std::vector<Key> cached_keys() {
-    std::vector<Key> keys;
-    for (const vornfft::vfc_entry *e = vornfft::vfc_list_head.load(); e != nullptr;
-         e = e->next.load()) {
-        keys.emplace_back(e->length, e->inverse_flag);
-    }
-    return keys;
-}
 
 std::vector<Key> sorted(std::vector<Key> keys) {
     std::sort(keys.begin(), keys.end());
