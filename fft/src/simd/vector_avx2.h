@@ -53,6 +53,14 @@ struct vec2 {
     static vec2 swap(vec2 a) { return {_mm256_permute_pd(a.v, 0x5)}; }
     static vec2 blend_re_im(vec2 a, vec2 b) { return {_mm256_blend_pd(a.v, b.v, 0xA)}; }
     static vec2 addsub(vec2 a, vec2 b) { return {_mm256_addsub_pd(a.v, b.v)}; }
+    // The samples of a and b in split form: re holds their real parts and im their imaginary
+    // parts, in the order a0, b0, a1, b1, ... (sample i of a and of b side by side); join is
+    // the inverse. Both are the same two unpacks.
+    static void split(vec2 a, vec2 b, vec2 &re, vec2 &im) {
+        re.v = _mm256_unpacklo_pd(a.v, b.v);
+        im.v = _mm256_unpackhi_pd(a.v, b.v);
+    }
+    static void join(vec2 re, vec2 im, vec2 &a, vec2 &b) { split(re, im, a, b); }
     static void transpose(vec2 *rows) {
         const __m256d a = rows[0].v;
         const __m256d b = rows[1].v;

@@ -68,6 +68,14 @@ struct vec4 {
     static vec4 addsub(vec4 a, vec4 b) {
         return {_mm512_mask_blend_pd(0xAA, _mm512_sub_pd(a.v, b.v), _mm512_add_pd(a.v, b.v))};
     }
+    // The samples of a and b in split form: re holds their real parts and im their imaginary
+    // parts, in the order a0, b0, a1, b1, ... (sample i of a and of b side by side); join is
+    // the inverse. Both are the same two unpacks.
+    static void split(vec4 a, vec4 b, vec4 &re, vec4 &im) {
+        re.v = _mm512_unpacklo_pd(a.v, b.v);
+        im.v = _mm512_unpackhi_pd(a.v, b.v);
+    }
+    static void join(vec4 re, vec4 im, vec4 &a, vec4 &b) { split(re, im, a, b); }
     static void transpose(vec4 *rows) {
         const __m512d t0 = _mm512_shuffle_f64x2(rows[0].v, rows[1].v, 0x44);
         const __m512d t1 = _mm512_shuffle_f64x2(rows[0].v, rows[1].v, 0xEE);

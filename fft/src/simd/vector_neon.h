@@ -48,6 +48,14 @@ struct vec1 {
     // kept. Adding the negated real part instead would give the same numbers but could flip the
     // sign of a NaN taken from b, where the plain code's subtraction keeps it.
     static vec1 addsub(vec1 a, vec1 b) { return blend_re_im(a - b, a + b); }
+    // The samples of a and b in split form: re holds their real parts and im their imaginary
+    // parts, in the order a0, b0, a1, b1, ... (sample i of a and of b side by side); join is
+    // the inverse. Both are the same two unpacks.
+    static void split(vec1 a, vec1 b, vec1 &re, vec1 &im) {
+        re.v = vzip1q_f64(a.v, b.v);
+        im.v = vzip2q_f64(a.v, b.v);
+    }
+    static void join(vec1 re, vec1 im, vec1 &a, vec1 &b) { split(re, im, a, b); }
     // rows[i] lane j <-> rows[j] lane i: nothing to do with one lane.
     static void transpose(vec1 *) {}
 };

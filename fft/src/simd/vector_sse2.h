@@ -41,6 +41,14 @@ struct vec1 {
     static vec1 swap(vec1 a) { return {_mm_shuffle_pd(a.v, a.v, 1)}; }
     // (a.re, b.im) of each sample.
     static vec1 blend_re_im(vec1 a, vec1 b) { return {_mm_move_sd(b.v, a.v)}; }
+    // The samples of a and b in split form: re holds their real parts and im their imaginary
+    // parts, in the order a0, b0, a1, b1, ... (sample i of a and of b side by side); join is
+    // the inverse. Both are the same two unpacks.
+    static void split(vec1 a, vec1 b, vec1 &re, vec1 &im) {
+        re.v = _mm_unpacklo_pd(a.v, b.v);
+        im.v = _mm_unpackhi_pd(a.v, b.v);
+    }
+    static void join(vec1 re, vec1 im, vec1 &a, vec1 &b) { split(re, im, a, b); }
     // (a.re - b.re, a.im + b.im) of each sample.
     static vec1 addsub(vec1 a, vec1 b) {
 #if defined(__SSE3__)
