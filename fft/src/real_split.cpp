@@ -1,15 +1,14 @@
-// Every bin goes through exactly the same double operations, in the same order, on every target:
-// the SSE2 path runs two bins side by side (real parts in one register, imaginary parts in
-// another), so each lane performs the scalar sequence of its own bin. Unpacking, sign flips and
-// stores move bits without rounding. SSE2 is part of every x86_64 processor and of every 32-bit
-// x86 build (which computes doubles with it); other targets run the plain loop.
+// The plain steps, the SSE2 steps (two bins side by side, real parts in one register and
+// imaginary parts in another, so each lane performs the plain sequence of its own bin) and the
+// choice of steps by kernel path. Unpacking, sign flips and stores move bits without rounding.
+// SSE2 is part of every x86_64 processor and of every 32-bit x86 build (which computes doubles
+// with it), so this file uses it without a compiler option of its own.
 #include "real_split.h"
 
 #include "complex_math.h"
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#if defined(VORNFFT_HAS_X86_PATHS)
 #include <emmintrin.h>
-#define VORNFFT_SPLIT_SSE2 1
 #endif
 
 namespace vornfft {
@@ -43,7 +42,7 @@ inline void merge_bin(const vorn_fft_complex *freq, const vorn_fft_complex *spli
     spectrum[m - k] = mirrored;
 }
 
-#ifdef VORNFFT_SPLIT_SSE2
+#if defined(VORNFFT_HAS_X86_PATHS)
 // Bins k and k + 1 as (re, re) and (im, im) pairs, and their mirrors m - k and m - k - 1 likewise.
 struct bin_pair {
     __m128d re, im;
@@ -100,20 +99,56 @@ inline void merge_two_bins(const vorn_fft_complex *freq, const vorn_fft_complex 
     store_pair(bin_pair{_mm_sub_pd(e.re, d.re), _mm_mul_pd(_mm_sub_pd(e.im, d.im), minus_one)},
                spectrum + m - k, spectrum + m - k - 1);
 }
+
+// The split's steps k = 1, 2, ... two at a time while the four bins of two steps are all
+// distinct; returns the first step not done.
+int32_t split_steps_sse2(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
+                         vorn_fft_complex *freq) {
+    int32_t k = 1;
+    for (; 2 * k + 2 < m; k += 2) split_two_bins(Z, split, m, k, freq);
+    return k;
+}
+
+int32_t merge_steps_sse2(const vorn_fft_complex *freq, const vorn_fft_complex *split, int32_t m,
+                         vorn_fft_complex *spectrum) {
+    int32_t k = 1;
+    for (; 2 * k + 2 < m; k += 2) merge_two_bins(freq, split, m, k, spectrum);
+    return k;
+}
 #endif
+
+// How many bins the active path's steps take at once: 4 on the AVX2 path and on the AVX-512 path
+// where the processor has AVX2 (every AVX-512 processor made so far has), 2 on the SSE2 path, 1
+// (the plain steps alone) on the plain and NEON paths.
+int bins_per_step() {
+#if defined(VORNFFT_HAS_X86_PATHS)
+    switch (active_kernel_path()) {
+        case kernel_path::avx2: return 4;
+        case kernel_path::avx512: return kernel_path_available(kernel_path::avx2) ? 4 : 2;
+        case kernel_path::sse2: return 2;
+        default: return 1;
+    }
+#else
+    return 1;
+#endif
+}
 
 }  // namespace
 
+// Steps strictly below the middle write distinct bins, so their order does not matter; the middle
+// steps, where k and m - k meet, go through the plain steps in order.
 void split_half_spectrum(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
                          vorn_fft_complex *freq) {
     const vorn_fft_complex z0 = Z[0];
     freq[0] = vorn_fft_complex{z0.re + z0.im, 0.0};
     freq[m] = vorn_fft_complex{z0.re - z0.im, 0.0};
     int32_t k = 1;
-#ifdef VORNFFT_SPLIT_SSE2
-    // Pairs of bins strictly below the middle write four distinct bins, so their order does not
-    // matter; the middle bins, where k and m - k meet, go through the plain steps in order.
-    for (; 2 * k + 2 < m; k += 2) split_two_bins(Z, split, m, k, freq);
+#if defined(VORNFFT_HAS_X86_PATHS)
+    switch (bins_per_step()) {
+        case 4: k = split_steps_avx2(Z, split, m, freq); break;
+        case 2: k = split_steps_sse2(Z, split, m, freq); break;
+        default: break;
+    }
 #endif
     for (; k <= m / 2; ++k) split_bin(Z, split, m, k, freq);
 }
@@ -122,8 +157,12 @@ void merge_half_spectrum(const vorn_fft_complex *freq, const vorn_fft_complex *s
                          vorn_fft_complex *spectrum) {
     spectrum[0] = vorn_fft_complex{freq[0].re + freq[m].re, freq[0].re - freq[m].re};
     int32_t k = 1;
-#ifdef VORNFFT_SPLIT_SSE2
-    for (; 2 * k + 2 < m; k += 2) merge_two_bins(freq, split, m, k, spectrum);
+#if defined(VORNFFT_HAS_X86_PATHS)
+    switch (bins_per_step()) {
+        case 4: k = merge_steps_avx2(freq, split, m, spectrum); break;
+        case 2: k = merge_steps_sse2(freq, split, m, spectrum); break;
+        default: break;
+    }
 #endif
     for (; k <= m / 2; ++k) merge_bin(freq, split, m, k, spectrum);
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kernel_paths.h"
+#include "real_split.h"
 #include "test_support.h"
 #include "vornfft.h"
 
@@ -245,6 +247,38 @@ TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
                   }),
                   "")
             << "inverse real length " << n;
+    }
+}
+
+// The split and the merge of the real-input transforms on their own, from inputs no transform
+// would hand them (signed zeros, sums that cancel exactly, infinities, twiddles of any size):
+// each path's steps against the plain ones, for half lengths of every residue modulo 4 where the
+// two- and four-bin steps start, end and meet the middle, and a few long ones.
+TEST_F(KernelPaths, RealSplitAndMergeMatchThePlainSteps) {
+    std::vector<int32_t> half_lengths;
+    for (int32_t m = 1; m <= 40; ++m) half_lengths.push_back(m);
+    for (int32_t m : {255, 256, 257, 258, 1024}) half_lengths.push_back(m);
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const int32_t m : half_lengths) {
+        const size_t bins = static_cast<size_t>(m) + 1;
+        auto values = sparse_samples(bins, static_cast<unsigned>(m));
+        values[bins / 3].re = infinity;
+        values[bins / 2].im = -infinity;
+        const auto twiddles = sparse_samples(static_cast<size_t>(m / 2), static_cast<unsigned>(~m));
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &freq) {
+                      freq.assign(bins, C{7.0, 7.0});
+                      vornfft::split_half_spectrum(values.data(), twiddles.data(), m,
+                                                   freq.data());
+                  }),
+                  "")
+            << "split, half length " << m;
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &spectrum) {
+                      spectrum.assign(static_cast<size_t>(m), C{7.0, 7.0});
+                      vornfft::merge_half_spectrum(values.data(), twiddles.data(), m,
+                                                   spectrum.data());
+                  }),
+                  "")
+            << "merge, half length " << m;
     }
 }
 

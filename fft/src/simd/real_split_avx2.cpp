@@ -1,0 +1,103 @@
+// The real-input split and merge on the AVX2 path (without FMA): four bins k ... k + 3 side by
+// side with their mirrors m - k ... m - k - 3, real parts in one register and imaginary parts in
+// another, so that each lane performs the plain step of its own bin, operation for operation and
+// with the operands in the same order. Unpacking, half swaps, sign flips and stores move bits
+// without rounding.
+//
+// This file alone is compiled for AVX2 (see fft/CMakeLists.txt), and everything in it but the
+// two entry points is private to it, so the linker cannot pick code built for AVX2 for another
+// path.
+#include "real_split.h"
+
+#if defined(VORNFFT_HAS_X86_PATHS)
+#include <immintrin.h>
+
+namespace vornfft {
+namespace {
+
+// Four bins as their real and imaginary parts. Lanes 0, 1, 2, 3 hold bins 0, 2, 1, 3 of the four
+// (the order unpacking two registers of two samples gives); both sides of a step use that order,
+// so lane i of the mirror side is the mirror of lane i.
+struct four_bins {
+    __m256d re, im;
+};
+
+// p[0], p[1], p[2], p[3].
+inline four_bins load_up(const vorn_fft_complex *p) {
+    const __m256d x = _mm256_loadu_pd(&p[0].re);
+    const __m256d y = _mm256_loadu_pd(&p[2].re);
+    return four_bins{_mm256_unpacklo_pd(x, y), _mm256_unpackhi_pd(x, y)};
+}
+
+// p[0], p[-1], p[-2], p[-3]: unpacked as p[-1], p[-3], p[0], p[-2], then the halves swapped.
+inline four_bins load_down(const vorn_fft_complex *p) {
+    const __m256d x = _mm256_loadu_pd(&p[-1].re);
+    const __m256d y = _mm256_loadu_pd(&p[-3].re);
+    return four_bins{_mm256_permute4x64_pd(_mm256_unpacklo_pd(x, y), 0x4E),
+                     _mm256_permute4x64_pd(_mm256_unpackhi_pd(x, y), 0x4E)};
+}
+
+inline void store_up(four_bins b, vorn_fft_complex *p) {
+    _mm256_storeu_pd(&p[0].re, _mm256_unpacklo_pd(b.re, b.im));
+    _mm256_storeu_pd(&p[2].re, _mm256_unpackhi_pd(b.re, b.im));
+}
+
+inline void store_down(four_bins b, vorn_fft_complex *p) {
+    const __m256d re = _mm256_permute4x64_pd(b.re, 0x4E);
+    const __m256d im = _mm256_permute4x64_pd(b.im, 0x4E);
+    _mm256_storeu_pd(&p[-1].re, _mm256_unpacklo_pd(re, im));
+    _mm256_storeu_pd(&p[-3].re, _mm256_unpackhi_pd(re, im));
+}
+
+// x * w = (x.re * w.re - x.im * w.im, x.re * w.im + x.im * w.re) per lane.
+inline four_bins multiply(four_bins x, four_bins w) {
+    return four_bins{_mm256_sub_pd(_mm256_mul_pd(x.re, w.re), _mm256_mul_pd(x.im, w.im)),
+                     _mm256_add_pd(_mm256_mul_pd(x.re, w.im), _mm256_mul_pd(x.im, w.re))};
+}
+
+}  // namespace
+
+int32_t split_steps_avx2(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
+                         vorn_fft_complex *freq) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    int32_t k = 1;
+    for (; 2 * k + 6 < m; k += 4) {
+        const four_bins a = load_up(Z + k);
+        four_bins b = load_down(Z + (m - k));
+        b.im = _mm256_xor_pd(b.im, sign);
+        const four_bins f1{_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
+        const four_bins f2{_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
+        const four_bins t = multiply(f2, load_up(split + (k - 1)));
+        store_up(four_bins{_mm256_mul_pd(_mm256_add_pd(f1.re, t.re), half),
+                           _mm256_mul_pd(_mm256_add_pd(f1.im, t.im), half)},
+                 freq + k);
+        store_down(four_bins{_mm256_mul_pd(_mm256_sub_pd(f1.re, t.re), half),
+                             _mm256_mul_pd(_mm256_sub_pd(t.im, f1.im), half)},
+                   freq + (m - k));
+    }
+    return k;
+}
+
+int32_t merge_steps_avx2(const vorn_fft_complex *freq, const vorn_fft_complex *split, int32_t m,
+                         vorn_fft_complex *spectrum) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d minus_one = _mm256_set1_pd(-1.0);
+    int32_t k = 1;
+    for (; 2 * k + 6 < m; k += 4) {
+        const four_bins a = load_up(freq + k);
+        four_bins b = load_down(freq + (m - k));
+        b.im = _mm256_xor_pd(b.im, sign);
+        const four_bins e{_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
+        const four_bins x{_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
+        const four_bins d = multiply(x, load_up(split + (k - 1)));
+        store_up(four_bins{_mm256_add_pd(e.re, d.re), _mm256_add_pd(e.im, d.im)}, spectrum + k);
+        store_down(four_bins{_mm256_sub_pd(e.re, d.re),
+                             _mm256_mul_pd(_mm256_sub_pd(e.im, d.im), minus_one)},
+                   spectrum + (m - k));
+    }
+    return k;
+}
+
+}  // namespace vornfft
+#endif
