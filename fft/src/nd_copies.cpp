@@ -47,4 +47,10 @@ void gather_columns(const vorn_fft_complex *src, int32_t length, ptrdiff_t strid
     }
 }
 
+void prefetch_bytes(const void *p, size_t bytes) {
+    if (bytes > kPrefetchedBytes) return;
+    const char *const start = static_cast<const char *>(p);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset);
+}
+
 }  // namespace vornfft

@@ -25,6 +25,14 @@ void transpose_samples(const vorn_fft_complex *src, int32_t rows, int32_t cols,
 void gather_columns(const vorn_fft_complex *src, int32_t length, ptrdiff_t stride, int32_t count,
                     vorn_fft_complex *dst);
 
+// Asks the processor to start loading the `bytes` bytes from `p` into its caches, a cache line at
+// a time, for a transform that will read them next: a transform reads its input in decimated
+// order, which the processor's own prefetching does not foresee. Runs of more than
+// kPrefetchedBytes are left alone, since they would not stay in the cache until they are read.
+// Only a hint: no value is read or written.
+constexpr size_t kPrefetchedBytes = 16384;
+void prefetch_bytes(const void *p, size_t bytes);
+
 }  // namespace vornfft
 
 #endif

@@ -123,9 +123,12 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
     vorn_fft_complex *const t1 = plan->scratch;
     vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
+    const size_t row_bytes = static_cast<size_t>(real_length) * sizeof(double);
     for (int32_t i = 0; i < outer_count; ++i) {
-        real_forward_with(plan->row_plan, time + static_cast<ptrdiff_t>(i) * real_length,
-                          t2 + static_cast<ptrdiff_t>(i) * bins, general.samples());
+        const double *const row = time + static_cast<ptrdiff_t>(i) * real_length;
+        if (i + 1 < outer_count) prefetch_bytes(row + real_length, row_bytes);
+        real_forward_with(plan->row_plan, row, t2 + static_cast<ptrdiff_t>(i) * bins,
+                          general.samples());
     }
     if (columns_read_in_place(plan)) {
         const vorn_fft_plan *const column_plan = plan->outer_plan->dim_plans[0];
