@@ -115,23 +115,19 @@ int32_t merge_steps_sse2(const vorn_fft_complex *freq, const vorn_fft_complex *s
     for (; 2 * k + 2 < m; k += 2) merge_two_bins(freq, split, m, k, spectrum);
     return k;
 }
-#endif
 
 // How many bins the active path's steps take at once: 4 on the AVX2 path and on the AVX-512 path
 // where the processor has AVX2 (every AVX-512 processor made so far has), 2 on the SSE2 path, 1
-// (the plain steps alone) on the plain and NEON paths.
+// (the plain steps alone) on the plain path. Other processors run the plain steps alone.
 int bins_per_step() {
-#if defined(VORNFFT_HAS_X86_PATHS)
     switch (active_kernel_path()) {
         case kernel_path::avx2: return 4;
         case kernel_path::avx512: return kernel_path_available(kernel_path::avx2) ? 4 : 2;
         case kernel_path::sse2: return 2;
         default: return 1;
     }
-#else
-    return 1;
-#endif
 }
+#endif
 
 }  // namespace
 
