@@ -22,6 +22,9 @@ struct four_bins {
     __m256d re, im;
 };
 
+// (x2, x3, x0, x1) from (x0, x1, x2, x3).
+inline __m256d swap_halves(__m256d x) { return _mm256_permute2f128_pd(x, x, 1); }
+
 // p[0], p[1], p[2], p[3].
 inline four_bins load_up(const vorn_fft_complex *p) {
     const __m256d x = _mm256_loadu_pd(&p[0].re);
@@ -33,8 +36,8 @@ inline four_bins load_up(const vorn_fft_complex *p) {
 inline four_bins load_down(const vorn_fft_complex *p) {
     const __m256d x = _mm256_loadu_pd(&p[-1].re);
     const __m256d y = _mm256_loadu_pd(&p[-3].re);
-    return four_bins{_mm256_permute4x64_pd(_mm256_unpacklo_pd(x, y), 0x4E),
-                     _mm256_permute4x64_pd(_mm256_unpackhi_pd(x, y), 0x4E)};
+    return four_bins{swap_halves(_mm256_unpacklo_pd(x, y)),
+                     swap_halves(_mm256_unpackhi_pd(x, y))};
 }
 
 inline void store_up(four_bins b, vorn_fft_complex *p) {
@@ -43,8 +46,8 @@ inline void store_up(four_bins b, vorn_fft_complex *p) {
 }
 
 inline void store_down(four_bins b, vorn_fft_complex *p) {
-    const __m256d re = _mm256_permute4x64_pd(b.re, 0x4E);
-    const __m256d im = _mm256_permute4x64_pd(b.im, 0x4E);
+    const __m256d re = swap_halves(b.re);
+    const __m256d im = swap_halves(b.im);
     _mm256_storeu_pd(&p[-1].re, _mm256_unpacklo_pd(re, im));
     _mm256_storeu_pd(&p[-3].re, _mm256_unpackhi_pd(re, im));
 }
