@@ -4,9 +4,71 @@
 // Included inside an anonymous namespace of a translation unit compiled for AVX2 (never FMA),
 // after <immintrin.h> and vector_sse2.h.
 
+// Four doubles per register, one per block: the split layout of the leaf-block pass, where one
+// register holds the real parts of a sample in four blocks and another the imaginary parts. The
+// blocks sit in the lanes in the order 0, 2, 1, 3, which is what unpacking two interleaved
+// registers gives; store_pairs undoes it.
+struct split4 {
+    static constexpr int width = 4;
+    __m256d v;
+
+    static split4 splat(const double *x) { return {_mm256_broadcast_sd(x)}; }
+    // Sample k of the four blocks, p[k * stride] for k < 4.
+    static void load(const vorn_fft_complex *p, ptrdiff_t stride, split4 &re, split4 &im) {
+        __m256d a;
+        __m256d b;
+        if (stride == 1) {
+            a = _mm256_loadu_pd(&p[0].re);
+            b = _mm256_loadu_pd(&p[2].re);
+        } else {
+            a = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&p[0].re)),
+                                     _mm_loadu_pd(&p[stride].re), 1);
+            b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&p[2 * stride].re)),
+                                     _mm_loadu_pd(&p[3 * stride].re), 1);
+        }
+        re.v = _mm256_unpacklo_pd(a, b);
+        im.v = _mm256_unpackhi_pd(a, b);
+    }
+    // Samples i and i + 1 of block l (their parts in re0/im0 and re1/im1) to base[l] + i.
+    static void store_pairs(vorn_fft_complex *const *base, ptrdiff_t i, split4 re0, split4 im0,
+                            split4 re1, split4 im1) {
+        const __m256d a = _mm256_unpacklo_pd(re0.v, im0.v);  // sample i of blocks 0, 1
+        const __m256d b = _mm256_unpackhi_pd(re0.v, im0.v);  // sample i of blocks 2, 3
+        const __m256d c = _mm256_unpacklo_pd(re1.v, im1.v);  // sample i + 1 of blocks 0, 1
+        const __m256d d = _mm256_unpackhi_pd(re1.v, im1.v);  // sample i + 1 of blocks 2, 3
+        _mm256_storeu_pd(&base[0][i].re, _mm256_permute2f128_pd(a, c, 0x20));
+        _mm256_storeu_pd(&base[1][i].re, _mm256_permute2f128_pd(a, c, 0x31));
+        _mm256_storeu_pd(&base[2][i].re, _mm256_permute2f128_pd(b, d, 0x20));
+        _mm256_storeu_pd(&base[3][i].re, _mm256_permute2f128_pd(b, d, 0x31));
+    }
+
+    // rows[k] holds sample k of blocks 0, 2, 1, 3 (the lane order of load); afterwards rows[l]
+    // holds samples 0, 2, 1, 3 of block l, the lane order of load and store_run.
+    static void transpose(split4 *rows) {
+        const __m256d a = _mm256_unpacklo_pd(rows[0].v, rows[2].v);
+        const __m256d b = _mm256_unpacklo_pd(rows[1].v, rows[3].v);
+        const __m256d c = _mm256_unpackhi_pd(rows[0].v, rows[2].v);
+        const __m256d d = _mm256_unpackhi_pd(rows[1].v, rows[3].v);
+        rows[0].v = _mm256_permute2f128_pd(a, b, 0x20);
+        rows[1].v = _mm256_permute2f128_pd(a, b, 0x31);
+        rows[2].v = _mm256_permute2f128_pd(c, d, 0x20);
+        rows[3].v = _mm256_permute2f128_pd(c, d, 0x31);
+    }
+    // Four consecutive samples, their parts in lanes 0, 2, 1, 3 of re and im, to p[0 .. 3].
+    static void store_run(vorn_fft_complex *p, split4 re, split4 im) {
+        _mm256_storeu_pd(&p[0].re, _mm256_unpacklo_pd(re.v, im.v));
+        _mm256_storeu_pd(&p[2].re, _mm256_unpackhi_pd(re.v, im.v));
+    }
+
+    friend split4 operator+(split4 a, split4 b) { return {_mm256_add_pd(a.v, b.v)}; }
+    friend split4 operator-(split4 a, split4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    friend split4 operator*(split4 a, split4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+};
+
 struct vec2 {
     static constexpr int lanes = 2;
     using narrower = vec1;  // for the positions left over
+    using split = split4;   // the leaf-block pass's split layout
     __m256d v;
 
     static vec2 load(const vorn_fft_complex *p) { return {_mm256_loadu_pd(&p->re)}; }

@@ -6,9 +6,38 @@
 // multiply-add, and blends instead of sign flips so that each result is the very sum or
 // difference the plain code forms.
 
+// Two doubles per register, one per block: the split layout of the leaf-block pass, where one
+// register holds the real parts of a sample in two blocks and another the imaginary parts.
+struct split2 {
+    static constexpr int width = 2;
+    __m128d v;
+
+    static split2 splat(const double *x) { return {_mm_load1_pd(x)}; }
+    // Sample k of the two blocks, p[k * stride] for k < 2.
+    static void load(const vorn_fft_complex *p, ptrdiff_t stride, split2 &re, split2 &im) {
+        const __m128d a = _mm_loadu_pd(&p[0].re);
+        const __m128d b = _mm_loadu_pd(&p[stride].re);
+        re.v = _mm_unpacklo_pd(a, b);
+        im.v = _mm_unpackhi_pd(a, b);
+    }
+    // Samples i and i + 1 of block l (their parts in re0/im0 and re1/im1) to base[l] + i.
+    static void store_pairs(vorn_fft_complex *const *base, ptrdiff_t i, split2 re0, split2 im0,
+                            split2 re1, split2 im1) {
+        _mm_storeu_pd(&base[0][i].re, _mm_unpacklo_pd(re0.v, im0.v));
+        _mm_storeu_pd(&base[0][i + 1].re, _mm_unpacklo_pd(re1.v, im1.v));
+        _mm_storeu_pd(&base[1][i].re, _mm_unpackhi_pd(re0.v, im0.v));
+        _mm_storeu_pd(&base[1][i + 1].re, _mm_unpackhi_pd(re1.v, im1.v));
+    }
+
+    friend split2 operator+(split2 a, split2 b) { return {_mm_add_pd(a.v, b.v)}; }
+    friend split2 operator-(split2 a, split2 b) { return {_mm_sub_pd(a.v, b.v)}; }
+    friend split2 operator*(split2 a, split2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+};
+
 struct vec1 {
     static constexpr int lanes = 1;
     using narrower = vec1;  // nothing is narrower
+    using split = split2;   // the leaf-block pass's split layout
     __m128d v;
 
     static vec1 load(const vorn_fft_complex *p) { return {_mm_loadu_pd(&p->re)}; }
