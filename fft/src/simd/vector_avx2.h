@@ -68,7 +68,7 @@ struct split4 {
 struct vec2 {
     static constexpr int lanes = 2;
     using narrower = vec1;  // for the positions left over
-    using split = split4;   // the leaf-block pass's split layout
+    using leaf_split = split4;  // the leaf-block pass's split layout
     __m256d v;
 
     static vec2 load(const vorn_fft_complex *p) { return {_mm256_loadu_pd(&p->re)}; }

@@ -37,7 +37,7 @@ struct split2 {
 struct vec1 {
     static constexpr int lanes = 1;
     using narrower = vec1;  // nothing is narrower
-    using split = split2;   // the leaf-block pass's split layout
+    using leaf_split = split2;  // the leaf-block pass's split layout
     __m128d v;
 
     static vec1 load(const vorn_fft_complex *p) { return {_mm_loadu_pd(&p->re)}; }
