@@ -71,6 +71,7 @@ TEST_F(AllocationFailure, LargeTransformsRunWithoutTheirTwiddleCopies) {
     };
     const LargeCase cases[] = {
         {1 << 15, 0, false},                    // radix 4 only
+        {1 << 18, 1, false},                    // the outer stages across their blocks
         {3 << 16, 1, true},                     // radices 4, 2 and 3
         {3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3, 0, false},  // level by level below the copied stages
         {2 * 3 * 5 * 7 * 11 * 13, 1, false},    // general radices below the copied stage

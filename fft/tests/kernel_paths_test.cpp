@@ -188,6 +188,27 @@ TEST_F(KernelPaths, LargeInnerStagesMatchThePlainPath) {
     }
 }
 
+// Lengths from 2^17 on run their outer stages across all of their blocks (radix-4 pairs through
+// a small block, single stages chunk by chunk) after the sub-problems below them. Outer stages
+// of radices 2 and 5, and 2, 3, 3 and 3, each with an odd number of positions (one left for the
+// narrower vectors), and a pair over four blocks under a single radix-4 stage with radices 2 and
+// 3 below; the last three in optimised builds only.
+TEST_F(KernelPaths, LargeOuterStagesAcrossBlocksMatchThePlainPath) {
+    std::vector<int> lengths = {2 * 5 * 5 * 5 * 5 * 5 * 5 * 5};
+#if !defined(VORNFFT_SHORT_SWEEP)
+    lengths.push_back(5 * 5 * 5 * 5 * 5 * 5 * 5 * 5);
+    lengths.push_back(2 * 177147);
+    lengths.push_back(3 << 17);
+#endif
+    for (int length : lengths) {
+        for (complex_case c : {complex_case{length, 0, true, 1, false},
+                               complex_case{length, 1, false, 1, false},
+                               complex_case{length, 0, false, 2, true}}) {
+            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+        }
+    }
+}
+
 // The example lengths of the library's documentation and benchmarks (stage lists with every
 // radix, general radices above the stack scratch, a prime leaf longer than the sweeps, mixes of
 // all kernels, radix-4 stages in pairs above radix-3 sub-problems, general stages over more
