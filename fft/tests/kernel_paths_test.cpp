@@ -209,6 +209,21 @@ TEST_F(KernelPaths, LargeOuterStagesAcrossBlocksMatchThePlainPath) {
     }
 }
 
+// 2·3·5 lengths past the level-by-level region, so that it runs below outer stages with a
+// twiddle step above 1 and its sub-problems read strided input: one length for each pair of
+// radices that a batched sub-problem can end in (4 x 3, 4 x 5, 2 x 3, 2 x 5, 3 x 3, 3 x 5,
+// 5 x 5), both directions, out of place and in place with a stride.
+TEST_F(KernelPaths, LevelByLevelRegionsBelowOuterStagesMatchThePlainPath) {
+    const int lengths[] = {3 << 12, 5 << 12, 3 << 13, 5 << 13, 9 << 10, 15 << 10, 25 << 10};
+    for (int length : lengths) {
+        for (complex_case c : {complex_case{length, 0, true, 1, false},
+                               complex_case{length, 1, false, 1, false},
+                               complex_case{length, 0, false, 2, true}}) {
+            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+        }
+    }
+}
+
 // The example lengths of the library's documentation and benchmarks (stage lists with every
 // radix, general radices above the stack scratch, a prime leaf longer than the sweeps, mixes of
 // all kernels, radix-4 stages in pairs above radix-3 sub-problems, general stages over more
