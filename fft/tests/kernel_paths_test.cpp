@@ -127,6 +127,23 @@ std::string complex_paths_that_differ(const complex_case &c) {
     });
 }
 
+// The three cases each large length runs (forward on sparse input, inverse on dense input, both
+// out of place; forward in place with a stride on dense input): the first case whose output
+// differs on some path, with those paths' names, or "" when none does. Large lengths take long
+// per case, so the cases stop at the first difference.
+template <class Lengths>
+std::string large_cases_that_differ(const Lengths &lengths) {
+    for (int length : lengths) {
+        for (complex_case c : {complex_case{length, 0, true, 1, false},
+                               complex_case{length, 1, false, 1, false},
+                               complex_case{length, 0, false, 2, true}}) {
+            const std::string differ = complex_paths_that_differ(c);
+            if (!differ.empty()) return c.describe() + ": " + differ;
+        }
+    }
+    return "";
+}
+
 // The full sweeps cost seconds in an optimised build; sanitizer builds and emulated targets run
 // shorter ones.
 #if defined(VORNFFT_SHORT_SWEEP)
@@ -179,13 +196,7 @@ TEST_F(KernelPaths, LargeInnerStagesMatchThePlainPath) {
     lengths.push_back(531441);
     lengths.push_back(1 << 22);
 #endif
-    for (int length : lengths) {
-        for (complex_case c : {complex_case{length, 0, true, 1, false},
-                               complex_case{length, 1, false, 1, false},
-                               complex_case{length, 0, false, 2, true}}) {
-            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
-        }
-    }
+    EXPECT_EQ(large_cases_that_differ(lengths), "");
 }
 
 // Lengths from 2^17 on run their outer stages across all of their blocks (radix-4 pairs through
@@ -200,13 +211,7 @@ TEST_F(KernelPaths, LargeOuterStagesAcrossBlocksMatchThePlainPath) {
     lengths.push_back(2 * 177147);
     lengths.push_back(3 << 17);
 #endif
-    for (int length : lengths) {
-        for (complex_case c : {complex_case{length, 0, true, 1, false},
-                               complex_case{length, 1, false, 1, false},
-                               complex_case{length, 0, false, 2, true}}) {
-            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
-        }
-    }
+    EXPECT_EQ(large_cases_that_differ(lengths), "");
 }
 
 // 2·3·5 lengths past the level-by-level region, so that it runs below outer stages with a
@@ -215,13 +220,7 @@ TEST_F(KernelPaths, LargeOuterStagesAcrossBlocksMatchThePlainPath) {
 // 5 x 5), both directions, out of place and in place with a stride.
 TEST_F(KernelPaths, LevelByLevelRegionsBelowOuterStagesMatchThePlainPath) {
     const int lengths[] = {3 << 12, 5 << 12, 3 << 13, 5 << 13, 9 << 10, 15 << 10, 25 << 10};
-    for (int length : lengths) {
-        for (complex_case c : {complex_case{length, 0, true, 1, false},
-                               complex_case{length, 1, false, 1, false},
-                               complex_case{length, 0, false, 2, true}}) {
-            ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
-        }
-    }
+    EXPECT_EQ(large_cases_that_differ(lengths), "");
 }
 
 // The example lengths of the library's documentation and benchmarks (stage lists with every
