@@ -287,7 +287,8 @@ TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
 }
 
 // The split and the merge of the real-input transforms on their own, from inputs no transform
-// would hand them (signed zeros, sums that cancel exactly, infinities, twiddles of any size):
+// would hand them (signed zeros, sums that cancel exactly, infinities into the split, twiddles of
+// any size):
 // each path's steps against the plain ones, for half lengths of every residue modulo 4 where the
 // two- and four-bin steps start, end and meet the middle, and a few long ones.
 TEST_F(KernelPaths, RealSplitAndMergeMatchThePlainSteps) {
@@ -297,7 +298,11 @@ TEST_F(KernelPaths, RealSplitAndMergeMatchThePlainSteps) {
     const double infinity = std::numeric_limits<double>::infinity();
     for (const int32_t m : half_lengths) {
         const size_t bins = static_cast<size_t>(m) + 1;
-        auto values = sparse_samples(bins, static_cast<unsigned>(m));
+        // The merge's inputs stay finite: its conjugates are negations, and on a NaN the sign
+        // of the plain steps' result depends on where the compiler puts the negation (it folds
+        // a + -b into a - b when optimising), so only finite values have one right answer.
+        const auto finite = sparse_samples(bins, static_cast<unsigned>(m));
+        auto values = finite;
         values[bins / 3].re = infinity;
         values[bins / 2].im = -infinity;
         const auto twiddles = sparse_samples(static_cast<size_t>(m / 2), static_cast<unsigned>(~m));
@@ -310,7 +315,7 @@ TEST_F(KernelPaths, RealSplitAndMergeMatchThePlainSteps) {
             << "split, half length " << m;
         EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &spectrum) {
                       spectrum.assign(static_cast<size_t>(m), C{7.0, 7.0});
-                      vornfft::merge_half_spectrum(values.data(), twiddles.data(), m,
+                      vornfft::merge_half_spectrum(finite.data(), twiddles.data(), m,
                                                    spectrum.data());
                   }),
                   "")
