@@ -42,6 +42,7 @@ void run_fftw(benchmark::State &state, const bench_case &c) {
     }
     fft_bench::fill(&in_c[0][0], 2 * n, 1);
     fft_bench::fill(in_r.get(), n, 1);
+    fftw_execute(plan);  // untimed, as on our side
     for (auto _ : state) {
         fftw_execute(plan);
         benchmark::DoNotOptimize(out.get());
@@ -66,6 +67,10 @@ void run_ours(benchmark::State &state, const bench_case &c, int path) {
         state.SkipWithError("no plan or no memory");
         return;
     }
+    // One untimed transform first: the output array is fresh from the allocator, and its first
+    // write faults every page in (milliseconds for the large cases, where a repetition may be a
+    // single transform). A caller transforming again and again pays that once.
+    transform.run();
     for (auto _ : state) {
         transform.run();
         benchmark::DoNotOptimize(transform.output());
