@@ -58,20 +58,32 @@ inline four_bins multiply(four_bins x, four_bins w) {
                      _mm256_add_pd(_mm256_mul_pd(x.re, w.im), _mm256_mul_pd(x.im, w.re))};
 }
 
+// What a split step and a merge step both start from, for bins k ... k + 3 of x: the sum
+// x[k] + conj(x[m - k]) and the product (x[k] - conj(x[m - k])) * split[k - 1], per lane.
+struct sum_and_product {
+    four_bins sum, product;
+};
+
+inline sum_and_product mirror_terms(const vorn_fft_complex *x, const vorn_fft_complex *split,
+                                    int32_t k, int32_t m) {
+    const four_bins a = load_up(x + k);
+    four_bins b = load_down(x + (m - k));
+    b.im = _mm256_xor_pd(b.im, _mm256_set1_pd(-0.0));
+    const four_bins sum{_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
+    const four_bins difference{_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
+    return {sum, multiply(difference, load_up(split + (k - 1)))};
+}
+
 }  // namespace
 
 int32_t split_steps_avx2(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
                          vorn_fft_complex *freq) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d half = _mm256_set1_pd(0.5);
     int32_t k = 1;
     for (; 2 * k + 6 < m; k += 4) {
-        const four_bins a = load_up(Z + k);
-        four_bins b = load_down(Z + (m - k));
-        b.im = _mm256_xor_pd(b.im, sign);
-        const four_bins f1{_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
-        const four_bins f2{_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
-        const four_bins t = multiply(f2, load_up(split + (k - 1)));
+        const sum_and_product terms = mirror_terms(Z, split, k, m);
+        const four_bins &f1 = terms.sum;
+        const four_bins &t = terms.product;
         store_up(four_bins{_mm256_mul_pd(_mm256_add_pd(f1.re, t.re), half),
                            _mm256_mul_pd(_mm256_add_pd(f1.im, t.im), half)},
                  freq + k);
@@ -84,16 +96,12 @@ int32_t split_steps_avx2(const vorn_fft_complex *Z, const vorn_fft_complex *spli
 
 int32_t merge_steps_avx2(const vorn_fft_complex *freq, const vorn_fft_complex *split, int32_t m,
                          vorn_fft_complex *spectrum) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d minus_one = _mm256_set1_pd(-1.0);
     int32_t k = 1;
     for (; 2 * k + 6 < m; k += 4) {
-        const four_bins a = load_up(freq + k);
-        four_bins b = load_down(freq + (m - k));
-        b.im = _mm256_xor_pd(b.im, sign);
-        const four_bins e{_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
-        const four_bins x{_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
-        const four_bins d = multiply(x, load_up(split + (k - 1)));
+        const sum_and_product terms = mirror_terms(freq, split, k, m);
+        const four_bins &e = terms.sum;
+        const four_bins &d = terms.product;
         store_up(four_bins{_mm256_add_pd(e.re, d.re), _mm256_add_pd(e.im, d.im)}, spectrum + k);
         store_down(four_bins{_mm256_sub_pd(e.re, d.re),
                              _mm256_mul_pd(_mm256_sub_pd(e.im, d.im), minus_one)},
