@@ -259,6 +259,23 @@ TEST_F(KernelPaths, SmallLengthsMatchInPlaceAndStrided) {
     }
 }
 
+// One radix-4 stage over four batched sub-problems of 81 to 125 points, the stage run from the
+// batch's registers four positions at a time, past the in-place and strided sweep above: whole
+// groups of positions (96, 100, 108, 120) and groups with one or two positions left (81, 90,
+// 125), in place and with input strides, both directions.
+TEST_F(KernelPaths, RadixFourOverOneBatchMatchesInPlaceAndStrided) {
+    const int lengths[] = {4 * 81, 4 * 90, 4 * 96, 4 * 100, 4 * 108, 4 * 120, 4 * 125};
+    for (int length : lengths) {
+        for (int inverse : {0, 1}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, true},
+                                   complex_case{length, inverse, true, 3, false},
+                                   complex_case{length, inverse, false, 2, true}}) {
+                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+            }
+        }
+    }
+}
+
 // Real-input transforms (the complex transform of half the length, then the split): forward and
 // inverse for every even length up to 4096 and for powers of two up to 2^20.
 TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
