@@ -49,6 +49,15 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers: the tests are console programs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The loader. Debian's `wine` starts Wine's 32-bit loader whenever wine32 is installed, and that
+# one hands 64-bit programs on to the 64-bit loader; a host that cannot run 32-bit x86 programs
+# fails at the first step. 64-bit prefixes therefore use the 64-bit loader directly.
+loader=wine
+if [ "${WINEARCH:-win64}" != win32 ] && [ -x /usr/lib/wine/wine64 ]; then
+  loader=/usr/lib/wine/wine64
+  export WINELOADER=$loader
+fi
+
 # Under a lock, so that parallel tests wait for it: the first run creates the prefix; then, if
 # no Wine server runs for the prefix, start one that stays up 30 s after its last program
 # (starting it and Wine's service processes costs seconds, and a test run starts dozens of
@@ -60,13 +69,13 @@ mkdir -p "$WINEPREFIX"
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.vq-ready" ]; then
-    wineboot --init >/dev/null 2>&1 </dev/null 9>&- || true
+    "$loader" wineboot.exe --init >/dev/null 2>&1 </dev/null 9>&- || true
     wineserver --wait >/dev/null 2>&1 9>&- || true
     touch "$WINEPREFIX/.vq-ready"
   fi
   # Exit status 0: a new server was started (2: one runs already).
   if wineserver --persistent=30 >/dev/null 2>&1 </dev/null 9>&-; then
-    wineboot >/dev/null 2>&1 </dev/null 9>&- || true
+    "$loader" wineboot.exe >/dev/null 2>&1 </dev/null 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
 
@@ -84,4 +93,4 @@ done
 WINEPATH=$(IFS=';'; printf '%s' "${search[*]}")
 export WINEPATH
 
-exec wine "$program" "$@"
+exec "$loader" "$program" "$@"
