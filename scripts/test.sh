@@ -12,7 +12,9 @@
 #            (preset windows; the first run creates a Wine prefix in build/windows, and the
 #            Wine server and services it starts are ended once the preset's tests are done),
 #            and the Windows archive made from that build and checked (test windows_archive)
-#   windows32  Windows x86 (32-bit), the same under 32-bit Wine (preset windows32)
+#   windows32  Windows x86 (32-bit), the same under 32-bit Wine (preset windows32); on a host
+#            that cannot run 32-bit x86 programs (32-bit Wine is one), only the build and the
+#            tests that check its binaries without running them, with a warning
 #
 # Usage: scripts/test.sh [TARGET|PRESET]...   (default: all)
 #   TARGET is host, arm, aarch64, windows, windows32 or all; PRESET is any test preset (default,
@@ -56,7 +58,19 @@ for preset in "${presets[@]}"; do
     if [ "$preset" = default ]; then
       scripts/package.sh deb
     fi
-    ctest --preset "$preset" -j "$jobs"
+    ctest_args=()
+    if [ "$preset" = windows32 ] && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+      # 32-bit Wine is an i386 program, and some x86_64 hosts (virtual machines without the
+      # kernel's 32-bit user mode) run none: there the tests that run a program under Wine are
+      # left out, with a warning; the build and the checks that read its binaries still run.
+      skipped=$(ctest --preset "$preset" -N -V |
+                awk '/: Test command: /{wine = index($0, "wine-run.sh") > 0}
+                     /^ *Test +#[0-9]+: /{if (wine) print $NF}')
+      echo "test.sh: WARNING: this host cannot run 32-bit x86 programs, so 32-bit Wine cannot" \
+           "start: $(wc -w <<<"$skipped") tests of preset $preset that run under Wine are skipped"
+      ctest_args=(-E "^($(paste -sd'|' <<<"$skipped"))\$")
+    fi
+    ctest --preset "$preset" -j "$jobs" "${ctest_args[@]}"
     scripts/wine-stop.sh "build/$preset"
     if [ "$preset" = default ]; then
       scripts/abi_check.sh build/default
