@@ -28,6 +28,15 @@ namespace {
 }  // namespace
 
 void execute_avx512(const transform_job &job) {
+    // Powers of two up to 64 points are one pass in registers on the four-lane split layout of
+    // the two-sample executor (split_leaf_blocks.inc), which the four-sample one does not have:
+    // those run that executor, built here with the same instructions as on the AVX2 path.
+    const int32_t n = job.plan->length;
+    if (n <= 64 && (n & (n - 1)) == 0) {
+        executor<vec2> transform(job.plan, job.input_stride, job.scratch);
+        transform.run(job.out, job.in);
+        return;
+    }
     executor<vec4> transform(job.plan, job.input_stride, job.scratch);
     transform.run(job.out, job.in);
 }
