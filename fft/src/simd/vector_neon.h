@@ -96,16 +96,6 @@ struct split_neon {
     }
 
     static index load_index(const int64_t *v) { return {v[0], v[1]}; }
-    static index splat_index(int64_t v) { return {v, v}; }
-    static index add_index(index x, index y) { return {x.a + y.a, x.b + y.b}; }
-    // t + advance, less n where that reaches n (t and advance are below n).
-    static index wrap_add(index t, index advance, index n) {
-        int64_t a = t.a + advance.a;
-        int64_t b = t.b + advance.b;
-        if (a >= n.a) a -= n.a;
-        if (b >= n.b) b -= n.b;
-        return {a, b};
-    }
     // The real and imaginary parts of the twiddles at the given offsets (in doubles) of the table.
     static void twiddles(const double *table, index t, reg &wr, reg &wi) {
         split(vld1q_f64(table + t.a), vld1q_f64(table + t.b), wr, wi);
