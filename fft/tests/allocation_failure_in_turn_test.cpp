@@ -186,32 +186,22 @@ TEST_F(AllocationFailureInTurn, RealTransforms) {
     });
 }
 
-// A large transform asks, in place, for the buffer the result goes through and then, on the
-// vectorised paths, for copies of its inner stages' twiddles, which it can run without: failing
-// the buffer leaves the output as it was, failing the copies still gives the full result.
-TEST_F(AllocationFailureInTurn, LargeTransforms) {
-    const int n = 3 << 15;
+// A large transform in place asks only for the buffer the result goes through (its inner
+// stages' twiddle copies live in that buffer): failing it leaves the output as it was.
+TEST_F(AllocationFailureInTurn, LargeTransformInPlace) {
+    const int n = 3 << 16;  // on the large-transform schedule
     PlanPtr plan(vorn_fft_alloc(n, 0, nullptr, nullptr));
     const auto input = random_samples(n, 31);
     std::vector<C> expected(n);
     vorn_fft(plan.get(), input.data(), expected.data());
-    const std::vector<C> sentinel(n, C{-1.0, 1.0});
-    const bool copies = vornfft::active_kernel_path() != vornfft::kernel_path::plain;
-    for (const bool in_place : {false, true}) {
-        if (!in_place && !copies) continue;  // allocates nothing: nothing to fail
-        std::vector<C> out;
-        fail_each_allocation_in_turn({
-            std::string("vorn_fft ") + (in_place ? "in place" : "out of place"),
-            [&] { out = in_place ? input : sentinel; },
-            [&] { vorn_fft(plan.get(), in_place ? out.data() : input.data(), out.data()); },
-            [&](long failed) {
-                const bool buffer_failed = in_place && failed == 0;
-                const C *want = buffer_failed ? input.data() : expected.data();
-                EXPECT_TRUE(same_bits(out.data(), want, n));
-            },
-            [&] { EXPECT_TRUE(same_bits(out.data(), expected.data(), n)); },
-        });
-    }
+    std::vector<C> out;
+    fail_each_allocation_in_turn({
+        "vorn_fft in place",
+        [&] { out = input; },
+        [&] { vorn_fft(plan.get(), out.data(), out.data()); },
+        [&](long) { EXPECT_TRUE(same_bits(out.data(), input.data(), n)); },
+        [&] { EXPECT_TRUE(same_bits(out.data(), expected.data(), n)); },
+    });
 }
 
 // Multi-dimensional complex transforms obtain the general kernel's scratch for all their passes

@@ -40,63 +40,29 @@ TEST_F(AllocationFailure, PlansReturnNullWhenTheirBlockCannotBeHad) {
 }
 
 // Out of place, lengths served by the dedicated kernels and small general radices need no
-// memory, so they cannot fail. Up to a few thousand points they do not even ask for any; larger
-// ones may ask for copies of their twiddles, and run without them (see below).
+// memory, so they cannot fail and do not even ask for any, on any path: large transforms
+// included, whose inner stages read copies of their twiddles kept in the output.
 TEST_F(AllocationFailure, OutOfPlaceTransformsWithSmallRadicesNeedNoMemory) {
-    for (int length : {1, 7, 60, 1024, 2 * 3 * 5 * 7 * 11 * 13, 31 * 4}) {
-        PlanPtr plan(vorn_fft_alloc(length, 0, nullptr, nullptr));
-        const auto input = random_samples(length, 1);
-        std::vector<C> expected(length), out(length);
-        vorn_fft(plan.get(), input.data(), expected.data());
-        fail_after(0);
-        vornfft::reset_allocation_count();
-        vorn_fft(plan.get(), input.data(), out.data());
-        if (length <= 4096) {
-            EXPECT_EQ(vornfft::allocation_attempts(), 0) << length;
-        }
-        EXPECT_TRUE(same_bits(out.data(), expected.data(), length)) << length;
-        allow_all();
-    }
-}
-
-// The vectorised paths copy the twiddles of a large transform's big inner stages to the heap for
-// the length of one transform. Without that memory they read the plan's table instead and give
-// the same bytes, on every path; in place, the buffer the result goes through is obtained first
-// and is the only memory that must be had.
-TEST_F(AllocationFailure, LargeTransformsRunWithoutTheirTwiddleCopies) {
-    struct LargeCase {
-        int length;
-        int inverse;
-        bool in_place;
-    };
-    const LargeCase cases[] = {
-        {1 << 15, 0, false},                    // radix 4 only
-        {1 << 18, 1, false},                    // the outer stages across their blocks
-        {3 << 16, 1, true},                     // radices 4, 2 and 3
-        {3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3, 0, false},  // level by level below the copied stages
-        {2 * 3 * 5 * 7 * 11 * 13, 1, false},    // general radices below the copied stage
-    };
+    const int lengths[] = {1, 7, 60, 1024, 2 * 3 * 5 * 7 * 11 * 13, 31 * 4, 48000, 1 << 16,
+                           3 << 16, 1 << 18, 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3};
     using vornfft::kernel_path;
     for (kernel_path path : {kernel_path::plain, kernel_path::sse2, kernel_path::avx2,
-                             kernel_path::avx512}) {
+                             kernel_path::avx512, kernel_path::neon}) {
         if (!vornfft::kernel_path_available(path)) continue;
         vornfft::force_kernel_path(path);
-        for (const LargeCase &c : cases) {
+        for (int length : lengths) {
             SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", length " +
-                         std::to_string(c.length));
-            PlanPtr plan(vorn_fft_alloc(c.length, c.inverse, nullptr, nullptr));
-            const auto input = random_samples(c.length, 21);
-            std::vector<C> expected = input;
+                         std::to_string(length));
+            PlanPtr plan(vorn_fft_alloc(length, 0, nullptr, nullptr));
+            const auto input = random_samples(length, 1);
+            std::vector<C> expected(length), out(length);
+            vorn_fft(plan.get(), input.data(), expected.data());
+            fail_after(0);
             vornfft::reset_allocation_count();
-            vorn_fft(plan.get(), c.in_place ? expected.data() : input.data(), expected.data());
-            const long copies = path == kernel_path::plain ? 0 : 1;
-            EXPECT_EQ(vornfft::allocation_attempts(), (c.in_place ? 1 : 0) + copies);
-
-            std::vector<C> out = input;
-            fail_after(c.in_place ? 1 : 0);
-            vorn_fft(plan.get(), c.in_place ? out.data() : input.data(), out.data());
+            vorn_fft(plan.get(), input.data(), out.data());
+            EXPECT_EQ(vornfft::allocation_attempts(), 0);
+            EXPECT_TRUE(same_bits(out.data(), expected.data(), length));
             allow_all();
-            EXPECT_TRUE(same_bits(out.data(), expected.data(), c.length));
         }
     }
     vornfft::clear_forced_kernel_path();

@@ -4,6 +4,7 @@
 // exists, so there is nothing to compare; on 64-bit ARM the NEON path is compared).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -186,17 +187,37 @@ TEST_F(KernelPaths, PowersOfTwoMatchThePlainPath) {
     }
 }
 
-// Lengths whose inner stages are large enough to run from heap copies of their twiddles: powers
-// of three and five and a 2*3 mix just past where the copies start, then 3^12 and 2^22 (those two
-// in optimised builds only), both directions, out of place and in place with a stride.
+// Lengths with large inner stages: powers of three and five and a 2*3 mix, then 3 * 2^16, 3^12
+// and 2^22 on the large-transform schedule, whose inner stages read copies of their twiddles kept
+// in the output (3^12 and 2^22 in optimised builds only), both directions, out of place and in
+// place with a stride.
 TEST_F(KernelPaths, LargeInnerStagesMatchThePlainPath) {
     std::vector<int> lengths = {3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3, 5 * 5 * 5 * 5 * 5 * 5 * 5,
-                                3 << 15};
+                                3 << 15, 3 << 16};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(531441);
     lengths.push_back(1 << 22);
 #endif
     EXPECT_EQ(large_cases_that_differ(lengths), "");
+}
+
+// The large-transform schedule keeps its twiddle copies in the last block of the output, aligned
+// within it: an output that starts at any multiple of 8 bytes gets the plain path's bytes.
+TEST_F(KernelPaths, LargeTransformsIntoOutputsOfEveryAlignment) {
+    const int length = 1 << 17;
+    PlanPtr plan(vorn_fft_alloc(length, 0, nullptr, nullptr));
+    const auto input = random_samples(length, 5);
+    std::vector<C> storage(length + 8);
+    const uintptr_t line = (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t{63};
+    for (uintptr_t offset = 0; offset < 64; offset += 8) {
+        C *place = reinterpret_cast<C *>(line + offset);
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &out) {
+                      vorn_fft(plan.get(), input.data(), place);
+                      out.assign(place, place + length);
+                  }),
+                  "")
+            << "output at " << offset << " bytes past a 64-byte boundary";
+    }
 }
 
 // Lengths from 2^17 on run their outer stages across all of their blocks (radix-4 pairs through

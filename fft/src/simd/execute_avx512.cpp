@@ -8,7 +8,6 @@
 #include <stdint.h>
 
 #include "kernel_paths.h"
-#include "memory.h"
 
 #if defined(VORNFFT_HAS_X86_PATHS)
 // GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which

@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 #include "kernel_paths.h"
-#include "memory.h"
 
 #if defined(VORNFFT_HAS_X86_PATHS)
 
