@@ -62,10 +62,7 @@ general_scratch::general_scratch(int32_t largest_radix) {
     samples_ = on_heap_;
 }
 
-general_scratch::~general_scratch() {
-    // Most transforms keep their scratch on the stack: no call into the runtime's free for them.
-    if (on_heap_ != nullptr) release(on_heap_);
-}
+general_scratch::~general_scratch() { release(on_heap_); }
 
 void run_transform_with(const vorn_fft_plan *plan, const vorn_fft_complex *in,
                         vorn_fft_complex *out, int32_t input_stride, vorn_fft_complex *scratch) {

@@ -45,8 +45,11 @@ void *allocate(size_t bytes) {
 }
 
 void release(void *block) {
+    // A transform whose scratch stayed on the stack releases a null block: no call into the
+    // runtime for it, whose free may cost as much as a small transform.
+    if (block == nullptr) return;
 #if defined(VORNFFT_ALLOCATION_HOOK)
-    if (block != nullptr) --unreleased;
+    --unreleased;
 #endif
     free(block);
 }

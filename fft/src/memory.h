@@ -12,6 +12,7 @@
 namespace vornfft {
 
 void *allocate(size_t bytes);
+// Gives back a block from allocate(); a null block is ignored.
 void release(void *block);
 
 #if defined(VORNFFT_ALLOCATION_HOOK)
