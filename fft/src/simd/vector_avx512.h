@@ -36,6 +36,11 @@ struct vec4 {
         im.v = _mm512_set1_pd(p->im);
     }
     void store(vorn_fft_complex *p) const { _mm512_storeu_pd(&p->re, v); }
+    // Lanes 0 .. n - 1 (0 <= n <= 4) to p[0 .. n - 1], in one masked store: the memory of the
+    // lanes left out is not touched.
+    void store_first(vorn_fft_complex *p, ptrdiff_t n) const {
+        _mm512_mask_storeu_pd(&p->re, static_cast<__mmask8>((1u << (2 * n)) - 1), v);
+    }
     void store_strided(vorn_fft_complex *p, ptrdiff_t stride) const {
         const __m256d lo = _mm512_castpd512_pd256(v);
         const __m256d hi = _mm512_extractf64x4_pd(v, 1);
