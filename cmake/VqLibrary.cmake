@@ -16,6 +16,13 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86|X86)$" AND CMAKE_SIZEOF_VOID_P
   target_compile_options(vq_exact_fp INTERFACE -msse2 -mfpmath=sse)
 endif()
 
+# Code whose speed rests on the compiler inlining whole kernels into their loops (the FFT): built
+# at -O3 in both optimised configurations, whatever level the build type names. At RelWithDebInfo's
+# -O2, GCC's smaller inlining limits leave butterflies as calls, and transforms run up to 2.4 times
+# as long. Debug builds stay unoptimised.
+add_library(vq_full_optimisation INTERFACE)
+target_compile_options(vq_full_optimisation INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:-O3>)
+
 # Code whose own frames a stack capture must find: the stack-trace library and the programs that
 # test or show it. On 32-bit Windows the system's stack walker follows the chain of saved frame
 # pointers (ebp), which GCC omits there by default: a frame without one is skipped, and one
