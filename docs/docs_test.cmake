@@ -1,6 +1,7 @@
-# The documentation check, test api_docs: Doxygen over the public headers (scripts/docs.sh)
-# must run without a single warning, so that every exported function, type and field stays
-# documented. The pages are built in the build tree (<build>/docs/html).
+# The documentation check, test api_docs: Doxygen over the public headers and the pages in docs/
+# (scripts/docs.sh) must run without a single warning, so that every exported function, type and
+# field stays documented and every link between the pages resolves. The pages are built in the
+# build tree (<build>/docs/html).
 #
 # Read at the end of the top-level directory (cmake/VqInstall.cmake). The pages do not depend
 # on the target, so cross builds leave the check to the host build.

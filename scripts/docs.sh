@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Generates the HTML API documentation of the eight libraries from their public headers, with
-# Doxygen (Debian package doxygen, installed by scripts/deps.sh).
+# Generates the HTML API documentation of the eight libraries from their public headers, and the
+# pages in docs/ beside it, with Doxygen (Debian package doxygen, installed by scripts/deps.sh).
 #
 # Usage: scripts/docs.sh [OUTPUT_DIR]     (default: build/docs)
 # The pages are OUTPUT_DIR/html/index.html. Fails, printing the warnings, when Doxygen warns
