@@ -1,8 +1,7 @@
 // Complex plans: the sizing protocol, the twiddle table and the stage list.
-#include <math.h>
-
 #include "memory.h"
 #include "plan_layout.h"
+#include "sincos.h"
 
 namespace vornfft {
 
@@ -15,18 +14,39 @@ void *obtain_plan_block(uint32_t need, void *buffer, uint32_t *buffer_size) {
 
 namespace {
 
-// Entry k is exp(-2*pi*i*k/length) for a forward plan and its conjugate for an inverse one,
-// exactly as cos and sin return them: the phase is k times the double nearest -2*pi, divided by
-// the length, and negated (times -1.0) for an inverse plan.
+// Entry k is exp(-2*pi*i*k/length) for a forward plan and its conjugate for an inverse one: the
+// phase is k times the double nearest -2*pi, divided by the length, and negated (times -1.0) for
+// an inverse plan; the entry is its cosine and sine, each correctly rounded.
 void fill_twiddles(vorn_fft_plan *plan) {
     const double minus_two_pi = -6.283185307179586;
     const int32_t length = plan->length;
-    for (int32_t k = 0; k < length; ++k) {
-        double phase = (static_cast<double>(k) * minus_two_pi) / static_cast<double>(length);
-        if (plan->inverse_flag != 0) phase = phase * -1.0;
-        plan->twiddle_table[k].re = cos(phase);
-        plan->twiddle_table[k].im = sin(phase);
+    for (int32_t first = 0; first < length; first += kLanes) {
+        double phases[kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            const int32_t k = first + i < length ? first + i : 0;
+            double phase = (static_cast<double>(k) * minus_two_pi) / static_cast<double>(length);
+            if (plan->inverse_flag != 0) phase = phase * -1.0;
+            phases[i] = phase;
+        }
+        CosSin twiddles[kLanes];
+        cos_sin_lanes(phases, twiddles);
+        const int count = length - first < kLanes ? static_cast<int>(length - first) : kLanes;
+        for (int i = 0; i < count; ++i) {
+            plan->twiddle_table[first + i].re = twiddles[i].cos;
+            plan->twiddle_table[first + i].im = twiddles[i].sin;
+        }
     }
+}
+
+// The largest r with r * r <= n, for n >= 1: the floor of the square root of n, which is what
+// the double square root rounded down gives for every 32-bit n, without the C library.
+int32_t integer_square_root(int32_t n) {
+    uint32_t r = 0;
+    for (uint32_t bit = uint32_t{1} << 15; bit != 0; bit >>= 1) {
+        const uint32_t candidate = r | bit;
+        if (candidate * candidate <= static_cast<uint32_t>(n)) r = candidate;
+    }
+    return static_cast<int32_t>(r);
 }
 
 // Splits the length into stages by trial division: all factors 4 first, then at most one 2, then
@@ -34,7 +54,7 @@ void fill_twiddles(vorn_fft_plan *plan) {
 // square root of the requested length the remaining cofactor becomes the last stage whole.
 void factorize_length(vorn_fft_plan *plan) {
     int32_t n = plan->length;
-    const double bound = floor(sqrt(static_cast<double>(n)));
+    const int32_t bound = integer_square_root(n);
     int32_t p = 4;
     vorn_fft_stage *stage = plan->stages;
     do {
@@ -44,7 +64,7 @@ void factorize_length(vorn_fft_plan *plan) {
                 case 2: p = 3; break;
                 default: p += 2; break;
             }
-            if (static_cast<double>(p) > bound) p = n;
+            if (p > bound) p = n;
         }
         n /= p;
         stage->radix = p;

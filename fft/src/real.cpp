@@ -1,22 +1,33 @@
 // Real-input transforms of even length N = 2m, through one complex transform of length m.
-#include <math.h>
-
 #include "execute.h"
 #include "plan_layout.h"
 #include "real_split.h"
+#include "sincos.h"
 
 namespace vornfft {
 namespace {
 
 // Split twiddle k - 1, for k = 1 ... floor(m/2), is (cos phi, sin phi) with
-// phi = (k/m + 0.5) * (double nearest -pi), times -1.0 for an inverse plan.
+// phi = (k/m + 0.5) * (double nearest -pi), times -1.0 for an inverse plan; cosine and sine
+// are each correctly rounded.
 void fill_split_twiddles(vorn_fft_complex *split, int32_t m, int32_t inverse_flag) {
     const double minus_pi = -3.141592653589793;
-    for (int32_t k = 1; k <= m / 2; ++k) {
-        double phi = (static_cast<double>(k) / static_cast<double>(m) + 0.5) * minus_pi;
-        if (inverse_flag != 0) phi = phi * -1.0;
-        split[k - 1].re = cos(phi);
-        split[k - 1].im = sin(phi);
+    const int32_t count = m / 2;
+    for (int32_t first = 0; first < count; first += kLanes) {
+        double phases[kLanes];
+        for (int i = 0; i < kLanes; ++i) {
+            const int32_t k = first + i < count ? first + i + 1 : 1;
+            double phi = (static_cast<double>(k) / static_cast<double>(m) + 0.5) * minus_pi;
+            if (inverse_flag != 0) phi = phi * -1.0;
+            phases[i] = phi;
+        }
+        CosSin twiddles[kLanes];
+        cos_sin_lanes(phases, twiddles);
+        const int taken = count - first < kLanes ? static_cast<int>(count - first) : kLanes;
+        for (int i = 0; i < taken; ++i) {
+            split[first + i].re = twiddles[i].cos;
+            split[first + i].im = twiddles[i].sin;
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 // Complex plans: stage lists, twiddle tables and the sizing protocol.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -85,17 +84,31 @@ TEST(ComplexPlan, StageListInvariantsHoldForEveryLengthUpTo3000) {
     }
 }
 
-TEST(ComplexPlan, TwiddleTableIsCosAndSinOfTheStatedPhase) {
-    for (int length : {1, 3, 4, 7, 60, 1000, 1009}) {
+// Entry k is the cosine and sine of the stated phase, each correctly rounded: the expected
+// values come from binary128 cosq and sinq rounded once. The sines of the first four phases are
+// one ulp off in glibc's (FMA and plain) results; those of length 4 are the ones near 0 and 1.
+TEST(ComplexPlan, TwiddleTableIsTheCorrectlyRoundedCosAndSinOfTheStatedPhase) {
+    struct Case {
+        int length, k;
+        double cos, sin;  // of the forward phase; the inverse one has the conjugate
+    };
+    const Case cases[] = {
+        {38, 22, -0x1.c24a622e3e9fbp-1, 0x1.e75ec0ded7be5p-2},
+        {39, 1, 0x1.f95ea6eb137adp-1, -0x1.4885b5a98c647p-3},
+        {40, 33, 0x1.d0e2e2b44ddfep-2, 0x1.c83201d3d2c6dp-1},
+        {27, 13, -0x1.fc89bcef44cf4p-1, -0x1.db843e5771747p-4},
+        {4, 1, 0x1.1a62633145c07p-54, -0x1p+0},
+        {4, 2, -0x1p+0, -0x1.1a62633145c07p-53},
+        {4, 3, -0x1.a79394c9e8a0ap-53, 0x1p+0},
+    };
+    for (const Case &c : cases) {
         for (int flag : {0, 1, -3}) {
-            PlanPtr plan(vorn_fft_alloc(length, flag, nullptr, nullptr));
+            PlanPtr plan(vorn_fft_alloc(c.length, flag, nullptr, nullptr));
             ASSERT_NE(plan, nullptr);
-            for (int k = 0; k < length; ++k) {
-                double phase = (static_cast<double>(k) * -6.283185307179586) / length;
-                if (flag != 0) phase = phase * -1.0;
-                ASSERT_EQ(bits(plan->twiddle_table[k].re), bits(std::cos(phase))) << length << " " << k;
-                ASSERT_EQ(bits(plan->twiddle_table[k].im), bits(std::sin(phase))) << length << " " << k;
-            }
+            const vorn_fft_complex &entry = plan->twiddle_table[c.k];
+            EXPECT_EQ(bits(entry.re), bits(c.cos)) << c.length << " " << c.k << " " << flag;
+            EXPECT_EQ(bits(entry.im), bits(flag == 0 ? c.sin : -c.sin))
+                << c.length << " " << c.k << " " << flag;
         }
     }
 }

@@ -59,16 +59,28 @@ TEST(RealPlan, LayoutInACallersBuffer) {
     }
 }
 
-TEST(RealPlan, SplitTwiddlesAreCosAndSinOfTheStatedAngle) {
-    for (int flag : {0, 1, 2}) {
-        RealPlanPtr plan(vorn_fftr_alloc(40, flag, nullptr, nullptr));
-        ASSERT_NE(plan, nullptr);
-        EXPECT_EQ(plan->half_plan->inverse_flag, flag);
-        for (int k = 1; k <= 10; ++k) {
-            double phi = (static_cast<double>(k) / 20 + 0.5) * -3.141592653589793;
-            if (flag) phi = phi * -1.0;
-            EXPECT_EQ(bits(plan->split_twiddles[k - 1].re), bits(std::cos(phi)));
-            EXPECT_EQ(bits(plan->split_twiddles[k - 1].im), bits(std::sin(phi)));
+// Split twiddle k - 1 is the cosine and sine of the stated angle, each correctly rounded (the
+// expected values are binary128 cosq and sinq rounded once; glibc's results are one ulp off in
+// the first cosine and the second sine).
+TEST(RealPlan, SplitTwiddlesAreTheCorrectlyRoundedCosAndSinOfTheStatedAngle) {
+    struct Case {
+        int N, k;
+        double cos, sin;  // of the forward angle; the inverse one has the conjugate
+    };
+    const Case cases[] = {
+        {70, 6, -0x1.069abbed33677p-1, -0x1.b78699ab9f101p-1},
+        {106, 21, -0x1.e507f5b8e2a66p-1, -0x1.47f4d210f13dbp-2},
+        {40, 5, -0x1.6a09e667f3bccp-1, -0x1.6a09e667f3bcdp-1},
+        {40, 10, -0x1p+0, -0x1.1a62633145c07p-53},
+    };
+    for (const Case &c : cases) {
+        for (int flag : {0, 1, 2}) {
+            RealPlanPtr plan(vorn_fftr_alloc(c.N, flag, nullptr, nullptr));
+            ASSERT_NE(plan, nullptr);
+            EXPECT_EQ(plan->half_plan->inverse_flag, flag);
+            const vorn_fft_complex &w = plan->split_twiddles[c.k - 1];
+            EXPECT_EQ(bits(w.re), bits(c.cos)) << c.N << " " << c.k << " " << flag;
+            EXPECT_EQ(bits(w.im), bits(flag == 0 ? c.sin : -c.sin)) << c.N << " " << c.k << " " << flag;
         }
     }
 }

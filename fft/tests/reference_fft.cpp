@@ -1,6 +1,7 @@
 #include "reference_fft.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace reference {
 namespace {
@@ -118,13 +119,20 @@ std::vector<Stage> stages(int length) {
     return list;
 }
 
+// The twiddles are the library's own, taken from its plans: their values are checked on their
+// own, against an independent oracle and across targets; this reference checks what the
+// transforms compute from them.
 std::vector<vorn_fft_complex> twiddles(int length, int inverse_flag) {
-    std::vector<C> table(length);
-    for (int k = 0; k < length; ++k) {
-        double phase = k * -6.283185307179586 / length;
-        if (inverse_flag) phase *= -1.0;
-        table[k] = C{std::cos(phase), std::sin(phase)};
-    }
+    vorn_fft_plan *plan = vorn_fft_alloc(length, inverse_flag, nullptr, nullptr);
+    std::vector<C> table(plan->twiddle_table, plan->twiddle_table + length);
+    std::free(plan);
+    return table;
+}
+
+std::vector<vorn_fft_complex> split_twiddles(int N, int inverse_flag) {
+    vorn_fftr_plan *plan = vorn_fftr_alloc(N, inverse_flag, nullptr, nullptr);
+    std::vector<C> table(plan->split_twiddles, plan->split_twiddles + N / 4);
+    std::free(plan);
     return table;
 }
 
@@ -141,12 +149,12 @@ std::vector<vorn_fft_complex> real_forward(const double *time, int N) {
     std::vector<C> packed(m);
     for (int j = 0; j < m; ++j) packed[j] = C{time[2 * j], time[2 * j + 1]};
     const std::vector<C> z = transform(packed.data(), m, 0, 1);
+    const std::vector<C> split = split_twiddles(N, 0);
     std::vector<C> freq(m + 1);
     freq[0] = C{z[0].re + z[0].im, 0.0};
     freq[m] = C{z[0].re - z[0].im, 0.0};
     for (int k = 1; k <= m / 2; ++k) {
-        const double phi = (static_cast<double>(k) / m + 0.5) * -3.141592653589793;
-        const C w{std::cos(phi), std::sin(phi)};
+        const C w = split[k - 1];
         const C a = z[k], b{z[m - k].re, -z[m - k].im};
         const C f1 = add(a, b), f2 = sub(a, b);
         const C t{f2.re * w.re - f2.im * w.im, f2.im * w.re + f2.re * w.im};
@@ -160,10 +168,9 @@ std::vector<double> real_inverse(const vorn_fft_complex *freq, int N) {
     const int m = N / 2;
     std::vector<C> z(m);
     z[0] = C{freq[0].re + freq[m].re, freq[0].re - freq[m].re};
+    const std::vector<C> split = split_twiddles(N, 1);
     for (int k = 1; k <= m / 2; ++k) {
-        double phi = (static_cast<double>(k) / m + 0.5) * -3.141592653589793;
-        phi *= -1.0;
-        const C w{std::cos(phi), std::sin(phi)};
+        const C w = split[k - 1];
         const C a = freq[k], b{freq[m - k].re, -freq[m - k].im};
         const C e = add(a, b), d = mul(sub(a, b), w);
         z[k] = add(e, d);

@@ -13,7 +13,9 @@ namespace reference {
 using Stage = std::pair<int, int>;  // (radix, sub_length)
 
 std::vector<Stage> stages(int length);
+// The twiddles of the library's complex plan, and the split twiddles of its real plan of N points.
 std::vector<vorn_fft_complex> twiddles(int length, int inverse_flag);
+std::vector<vorn_fft_complex> split_twiddles(int N, int inverse_flag);
 // Complex transform of the `length` samples in[0], in[stride], ...
 std::vector<vorn_fft_complex> transform(const vorn_fft_complex *in, int length,
                                         int inverse_flag, int stride);
