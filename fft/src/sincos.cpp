@@ -44,8 +44,19 @@ void fast_two_sum(double a, double b, double &s, double &e) {
     e = b - (s - a);
 }
 
-}  // namespace
+// sin|r| and cos|r| of each lane, with r's sign and the quadrant k mod 4 of |x| = k*pi/2 + r.
+struct Unrotated {
+    double sin_hi[kLanes], sin_lo[kLanes], cos_hi[kLanes], cos_lo[kLanes];
+    double r_sign[kLanes];
+    uint64_t quadrant[kLanes];
+};
 
+// The evaluation runs on kLanes phases at once, one step at a time across the lanes: the steps
+// are long chains of dependent operations, and independent lanes side by side keep the
+// processor busy (the compiler may also put several lanes in one vector register; each lane's
+// operations are the same either way). Rounding to an integer adds and subtracts 1.5 * 2^52,
+// which leaves the integer in the low bits of the sum.
+//
 // Error analysis (u = 2^-53; "relative" is relative to the result):
 //
 // Reduction. a = |x| = k*pi/2 + r with k = nearest integer to a*2/pi (0 ... 4) and |r| <= pi/4
@@ -73,20 +84,6 @@ void fast_two_sum(double a, double b, double &s, double &e) {
 // Together below 2^-69.5. For j = 0, S = 0 and C = 1, sin|r| = t + w, and the rounding of w
 // is relative 2^-73; for cos|r| the result is above 0.7 and every error is smaller still. With
 // the reduction's 2^-93 the total stays below 2^-69 = kFastRelativeError, relative to hi too.
-// The evaluation runs on kLanes phases at once, one step at a time across the lanes: the steps
-// are long chains of dependent operations, and independent lanes side by side keep the
-// processor busy (the compiler may also put several lanes in one vector register; each lane's
-// operations are the same either way). Rounding to an integer adds and subtracts 1.5 * 2^52,
-// which leaves the integer in the low bits of the sum.
-namespace {
-
-// sin|r| and cos|r| of each lane, with r's sign and the quadrant k mod 4 of |x| = k*pi/2 + r.
-struct Unrotated {
-    double sin_hi[kLanes], sin_lo[kLanes], cos_hi[kLanes], cos_lo[kLanes];
-    double r_sign[kLanes];
-    uint64_t quadrant[kLanes];
-};
-
 void evaluate(const double *x, Unrotated &u) {
     constexpr double kRoundingShift = 0x1.8p52;
     double rh[kLanes], rl[kLanes], th[kLanes];
@@ -189,8 +186,10 @@ void cos_sin_approximations(const double *x, CosSinApproximation *out) {
     for (int i = 0; i < kLanes; ++i) {
         const Rotation r = rotation(u, i, x[i]);
         const DoubleDouble s = {u.sin_hi[i], u.sin_lo[i]}, c = {u.cos_hi[i], u.cos_lo[i]};
-        const DoubleDouble cos_x = {select(r.swap_mask, s.hi, c.hi), select(r.swap_mask, s.lo, c.lo)};
-        const DoubleDouble sin_x = {select(r.swap_mask, c.hi, s.hi), select(r.swap_mask, c.lo, s.lo)};
+        const DoubleDouble cos_x = {select(r.swap_mask, s.hi, c.hi),
+                                    select(r.swap_mask, s.lo, c.lo)};
+        const DoubleDouble sin_x = {select(r.swap_mask, c.hi, s.hi),
+                                    select(r.swap_mask, c.lo, s.lo)};
         out[i].cos = with_sign(cos_x, r.cos_sign);
         out[i].sin = with_sign(sin_x, r.sin_sign);
     }
@@ -214,7 +213,8 @@ bool rounds_to_hi(DoubleDouble v) {
     return v.hi == v.hi + v.lo * kRoundingTestFactor;
 }
 
-// The rounding test gives the same answer for -v as for v, so it runs before the rotation.
+// The rounding test gives the same answer for -v as for v, so it runs before the rotation;
+// values it leaves open (and phases too small for the evaluation) are answered one by one.
 void cos_sin_lanes(const double *x, CosSin *out) {
     Unrotated u;
     evaluate(x, u);
@@ -228,8 +228,10 @@ void cos_sin_lanes(const double *x, CosSin *out) {
     for (int i = 0; i < kLanes; ++i) all_decided &= decided[i];
     for (int i = 0; i < kLanes; ++i) {
         const Rotation r = rotation(u, i, x[i]);
-        out[i].cos = double_of(bits_of(select(r.swap_mask, u.sin_hi[i], u.cos_hi[i])) ^ r.cos_sign);
-        out[i].sin = double_of(bits_of(select(r.swap_mask, u.cos_hi[i], u.sin_hi[i])) ^ r.sin_sign);
+        const double cos_x = select(r.swap_mask, u.sin_hi[i], u.cos_hi[i]);
+        const double sin_x = select(r.swap_mask, u.cos_hi[i], u.sin_hi[i]);
+        out[i].cos = double_of(bits_of(cos_x) ^ r.cos_sign);
+        out[i].sin = double_of(bits_of(sin_x) ^ r.sin_sign);
     }
     for (int i = 0; all_decided == 0 && i < kLanes; ++i) {
         if (decided[i] != 0) continue;
@@ -239,9 +241,15 @@ void cos_sin_lanes(const double *x, CosSin *out) {
             out[i] = {1.0, x[i]};
             continue;
         }
-        const CosSinApproximation v = cos_sin_approximation(x[i]);
-        if (!rounds_to_hi(v.cos)) out[i].cos = cos_or_sin_multiprecision(x[i], true);
-        if (!rounds_to_hi(v.sin)) out[i].sin = cos_or_sin_multiprecision(x[i], false);
+        const bool cos_r_decided = rounds_to_hi({u.cos_hi[i], u.cos_lo[i]});
+        const bool sin_r_decided = rounds_to_hi({u.sin_hi[i], u.sin_lo[i]});
+        const bool swap = (u.quadrant[i] & 1) != 0;
+        if (!(swap ? sin_r_decided : cos_r_decided)) {
+            out[i].cos = cos_or_sin_multiprecision(x[i], true);
+        }
+        if (!(swap ? cos_r_decided : sin_r_decided)) {
+            out[i].sin = cos_or_sin_multiprecision(x[i], false);
+        }
     }
 }
 

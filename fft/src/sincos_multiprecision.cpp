@@ -244,7 +244,7 @@ Estimate estimate(double x, bool cosine, int limbs) {
 // grows. The sine or cosine of a nonzero double is transcendental, never exactly halfway
 // between two doubles, so some precision decides; at 768 bits (the end of the stored pi/2)
 // a value would have to lie within 2^-700 of a halfway point to stay undecided, and then the
-// nearer end is taken.
+// rounding of the estimate itself is taken.
 double cos_or_sin_multiprecision(double x, bool cosine) {
     double result = 0;
     bool negative = false;

@@ -248,8 +248,8 @@ TEST(TwiddleOracle, MultiprecisionPathAlone) {
 
 // Tiny phases, down to the smallest doubles: cos is 1 and sin the phase itself.
 TEST(TwiddleOracle, TinyPhases) {
-    for (double x : {0.0, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-1022, 1e-300, -1e-20, 0x1.fffffffffffffp-28,
-                     0x1p-26, -0x1p-26, 0x1.8p-27}) {
+    for (double x : {0.0, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-1022, 1e-300, -1e-20,
+                     0x1.fffffffffffffp-28, 0x1p-26, -0x1p-26, 0x1.8p-27}) {
         const Oracle o = oracle(x);
         const vornfft::CosSin cs = vornfft::cos_sin(x);
         EXPECT_EQ(bits(cs.cos), bits(o.cos)) << hex(x);
