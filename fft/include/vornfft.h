@@ -11,7 +11,9 @@
  *     inverse one returns N times the input.
  *   - Lengths are signed 32-bit; byte counts are unsigned 32-bit.
  *   - All arithmetic is IEEE double, every product and sum rounded on its own (no fused
- *     multiply-add), so results are reproducible bit for bit across builds and machines.
+ *     multiply-add), and every twiddle factor is its cosine and sine correctly rounded, computed
+ *     by the library itself: the same call with the same input gives the same output bytes on
+ *     every CPU, operating system and architecture the library supports.
  *   - Failures are reported by a null result; transforms return nothing. No function reads the
  *     environment. The only global state is the plan cache (vfc_fft, vfc_ifft, vfc_cleanup), and
  *     the only message is the layout self-check of vorn_fftnd_alloc, which never prints unless
@@ -115,7 +117,9 @@ typedef struct vorn_fft_stage {
  *      stages         the stage list, outermost stage first; the last filled entry is the only one
  *                     with sub_length 1, and the entries after it are not written
  *      twiddle_table  `length` entries: entry k is (cos, sin) of -2*pi*k/length for a forward plan
- *                     and of +2*pi*k/length for an inverse plan
+ *                     and of +2*pi*k/length for an inverse plan, each correctly rounded; the
+ *                     phase is (k * -6.283185307179586) / length in double arithmetic, times -1.0
+ *                     for an inverse plan
  *
  * The layout is documented so that plans can be placed in caller memory; callers never need to
  * read or write the fields. A finished plan holds no pointers and never changes. */
@@ -135,7 +139,9 @@ typedef struct vorn_fft_plan {
  *      half_plan   the complex plan of length m (264 + 16 * m bytes); its inverse_flag is the real
  *                  plan's direction
  *      scratch     m complex values of working storage, overwritten by every transform
- *      split_twiddles  floor(m / 2) complex values, fixed at creation
+ *      split_twiddles  floor(m / 2) complex values, fixed at creation: value k - 1 is (cos, sin)
+ *                  of (k / m + 0.5) * -3.141592653589793 in double arithmetic (times -1.0 for an
+ *                  inverse plan), each correctly rounded
  *
  * Memory need: header + (264 + 16 * m) + 16 * floor(3 * m / 2) bytes. Callers never need to read
  * or write the fields. */
