@@ -15,25 +15,16 @@
 
 namespace {
 
-void complex_plan(benchmark::State &state, int32_t length) {
+// A plan built by `alloc` (vorn_fft_alloc or vorn_fftr_alloc, forward) into a buffer.
+template <typename Plan>
+void plan(benchmark::State &state, Plan *(*alloc)(int32_t, int32_t, void *, uint32_t *),
+          int32_t length) {
     uint32_t bytes = 0;
-    vorn_fft_alloc(length, 0, nullptr, &bytes);
+    alloc(length, 0, nullptr, &bytes);
     std::vector<double> buffer(bytes / sizeof(double) + 1);
     for (auto _ : state) {
         uint32_t size = bytes;
-        benchmark::DoNotOptimize(vorn_fft_alloc(length, 0, buffer.data(), &size));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * length);
-}
-
-void real_plan(benchmark::State &state, int32_t length) {
-    uint32_t bytes = 0;
-    vorn_fftr_alloc(length, 0, nullptr, &bytes);
-    std::vector<double> buffer(bytes / sizeof(double) + 1);
-    for (auto _ : state) {
-        uint32_t size = bytes;
-        benchmark::DoNotOptimize(vorn_fftr_alloc(length, 0, buffer.data(), &size));
+        benchmark::DoNotOptimize(alloc(length, 0, buffer.data(), &size));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * length);
@@ -77,12 +68,14 @@ void register_all() {
     for (int32_t length : {1024, 65536, 1 << 20}) {
         const std::string name = "plan/complex/" + std::to_string(length);
         benchmark::RegisterBenchmark((name + "/libm").c_str(), complex_libm, length);
-        benchmark::RegisterBenchmark((name + "/ours").c_str(), complex_plan, length);
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), plan<vorn_fft_plan>,
+                                     vorn_fft_alloc, length);
     }
     const int32_t real_length = 1 << 20;
     const std::string name = "plan/real/" + std::to_string(real_length);
     benchmark::RegisterBenchmark((name + "/libm").c_str(), real_libm, real_length);
-    benchmark::RegisterBenchmark((name + "/ours").c_str(), real_plan, real_length);
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), plan<vorn_fftr_plan>, vorn_fftr_alloc,
+                                 real_length);
 }
 
 }  // namespace

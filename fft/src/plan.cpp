@@ -21,6 +21,7 @@ void fill_twiddles(vorn_fft_plan *plan) {
     const double minus_two_pi = -6.283185307179586;
     const int32_t length = plan->length;
     for (int32_t first = 0; first < length; first += kLanes) {
+        // kLanes phases at a time; lanes past the end repeat a valid phase and are dropped.
         double phases[kLanes];
         for (int i = 0; i < kLanes; ++i) {
             const int32_t k = first + i < length ? first + i : 0;

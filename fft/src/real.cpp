@@ -14,6 +14,7 @@ void fill_split_twiddles(vorn_fft_complex *split, int32_t m, int32_t inverse_fla
     const double minus_pi = -3.141592653589793;
     const int32_t count = m / 2;
     for (int32_t first = 0; first < count; first += kLanes) {
+        // kLanes phases at a time; lanes past the end repeat a valid phase and are dropped.
         double phases[kLanes];
         for (int i = 0; i < kLanes; ++i) {
             const int32_t k = first + i < count ? first + i + 1 : 1;

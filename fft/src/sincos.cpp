@@ -195,12 +195,22 @@ void cos_sin_approximations(const double *x, CosSinApproximation *out) {
     }
 }
 
-CosSinApproximation cos_sin_approximation(double x) {
+namespace {
+
+// One phase through a function of kLanes phases (the other lanes compute cos 0 and sin 0).
+template <typename Result>
+Result first_lane(void (*lanes_function)(const double *, Result *), double x) {
     double lanes[kLanes] = {};
     lanes[0] = x;
-    CosSinApproximation out[kLanes];
-    cos_sin_approximations(lanes, out);
+    Result out[kLanes];
+    lanes_function(lanes, out);
     return out[0];
+}
+
+}  // namespace
+
+CosSinApproximation cos_sin_approximation(double x) {
+    return first_lane(cos_sin_approximations, x);
 }
 
 // The exact value y lies within e = kFastRelativeError * |hi| of hi + lo (see above). Let g be
@@ -253,12 +263,6 @@ void cos_sin_lanes(const double *x, CosSin *out) {
     }
 }
 
-CosSin cos_sin(double x) {
-    double lanes[kLanes] = {};
-    lanes[0] = x;
-    CosSin out[kLanes];
-    cos_sin_lanes(lanes, out);
-    return out[0];
-}
+CosSin cos_sin(double x) { return first_lane(cos_sin_lanes, x); }
 
 }  // namespace vornfft
