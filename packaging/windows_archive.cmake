@@ -6,7 +6,7 @@
 # Installs the build into a staging prefix, strips the DLLs and zips it as
 # <OUTPUT_DIR>/vornquarn-<version>-windows-<processor>.zip, with bin/ (the libraries' DLLs and
 # the compiler's runtime DLLs they need), lib/ (import libraries, CMake packages, pkg-config
-# modules) and include/ at the top. Then checks the archive:
+# modules), include/ and LICENSE (the MIT licence) at the top. Then checks the archive:
 # - every DLL that a DLL in bin/ imports is in bin/ too, or is one of Windows' own DLLs;
 # - with EMULATOR (the build's way to run Windows programs): the archive, unpacked, builds the
 #   consumer programs (consumers/src) with pkg-config and its import libraries, and they run
@@ -54,6 +54,8 @@ file(REMOVE_RECURSE "${stage}")
 file(REMOVE "${archive}")
 file(MAKE_DIRECTORY "${stage}")
 run(ignored "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${stage}")
+# The licence at the top, where a user who unpacks the archive looks for it.
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/../LICENSE" DESTINATION "${stage}")
 # Without debug information: the compiler's own libstdc++ DLL carries 20 MB of it.
 file(GLOB stage_dlls "${stage}/bin/*.dll")
 foreach(dll IN LISTS stage_dlls)
