@@ -7,7 +7,8 @@
 #                          after the SONAME (libvornfft-double.so.0 -> libvornfft-double0)
 #   lib<name>-dev          the development component: headers, the .so link, the CMake
 #                          package and the pkg-config module; depends on the exact runtime
-# Each has /usr/share/doc/<package>/copyright and changelog.Debian.gz. Run-time dependencies
+# Each has /usr/share/doc/<package>/copyright (the MIT licence of LICENSE, in Debian's
+# machine-readable format) and changelog.Debian.gz. Run-time dependencies
 # come from the binaries (dpkg-shlibdeps), and each runtime package declares its library in a
 # shlibs file, so that packages built against it depend on it in turn. Two development
 # packages that install the same header (the stack-trace variants) conflict with each other.
@@ -72,6 +73,27 @@ file(WRITE "${_vq_doc_dir}/changelog.Debian"
 
  -- ${VQ_PACKAGE_MAINTAINER}  ${_vq_date}
 ")
+# The Debian copyright file, in the machine-readable format: the MIT licence of LICENSE, its
+# text (from the permission notice on) indented by one space and blank lines written as " .".
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" _vq_license_lines)
+set(VQ_LICENSE_TEXT "")
+set(_vq_in_notice FALSE)
+foreach(_vq_line IN LISTS _vq_license_lines)
+  if(_vq_line MATCHES "^Permission is hereby granted")
+    set(_vq_in_notice TRUE)
+  endif()
+  if(_vq_in_notice)
+    if(_vq_line STREQUAL "")
+      string(APPEND VQ_LICENSE_TEXT " .\n")
+    else()
+      string(APPEND VQ_LICENSE_TEXT " ${_vq_line}\n")
+    endif()
+  endif()
+endforeach()
+string(REGEX REPLACE "\n$" "" VQ_LICENSE_TEXT "${VQ_LICENSE_TEXT}")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in" "${_vq_doc_dir}/copyright" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+
 # Debian wants documentation compressed at the highest level and without a time stamp.
 foreach(_vq_pair "changelog.Debian|changelog.Debian" "${PROJECT_SOURCE_DIR}/CHANGELOG.md|changelog")
   string(REPLACE "|" ";" _vq_pair "${_vq_pair}")
@@ -112,6 +134,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${VQ_PACKAGE_MAINTAINER}")
+# The licence, for the generators that show or record one (the Debian packages carry it in
+# their copyright files).
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
@@ -176,7 +201,7 @@ ${_vq_dev_contents}")
     list(GET _vq_pair 1 _vq_package)
     # Debian's own documentation files: part of the packages only, not of a plain
     # `cmake --install` (EXCLUDE_FROM_ALL keeps them to installs of their component).
-    install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/copyright"
+    install(FILES "${_vq_doc_dir}/copyright"
                   "${_vq_doc_dir}/changelog.Debian.gz" "${_vq_doc_dir}/changelog.gz"
       DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${_vq_package}"
       COMPONENT ${_vq_component} EXCLUDE_FROM_ALL)

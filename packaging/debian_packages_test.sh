@@ -36,6 +36,22 @@ for deb in "${debs[@]}"; do
   esac
 done
 
+# Every package carries the MIT licence in Debian's machine-readable copyright format: the
+# format line, "License: MIT" for all files, and the licence paragraph holding the permission
+# notice of LICENSE word for word.
+notice=$(sed -n '/^Permission is hereby granted/,$p' "$here/../LICENSE")
+for deb in "${debs[@]}"; do
+  name=$(field "$deb" Package)
+  copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright")
+  head -n 1 <<<"$copyright" | grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" &&
+    [ "$(sed -n '/^Files: \*$/,/^$/p' <<<"$copyright" | grep -xF "License: MIT")" = "License: MIT" ] &&
+    [ "$(sed -n '/^License: MIT$/,$p' <<<"$copyright" | sed '1,/^$/d' | sed '1d; s/^ //; s/^\.$//')" = "$notice" ] || {
+      echo "$deb: its copyright file is not the MIT licence in the machine-readable format:" >&2
+      echo "$copyright" >&2
+      exit 1
+    }
+done
+
 # dpkg holds one lock, which other installations on the machine take too: wait for it.
 dpkg_locked() {
   local out

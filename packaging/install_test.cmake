@@ -18,12 +18,21 @@ if(WIN32)
   if(NOT EXISTS "${CMAKE_CURRENT_LIST_DIR}/windows-${CMAKE_SYSTEM_PROCESSOR}.files")
     message(STATUS "windows_archive: no file list windows-${CMAKE_SYSTEM_PROCESSOR}.files; only the DLL imports are checked")
   endif()
+  # Two tests: windows_archive makes the archive, checks it and builds the consumer programs
+  # against it, which needs no emulator; windows_archive_consumers runs them under the emulator
+  # (a host that cannot run the build's programs leaves that one out).
   string(REPLACE ";" "|" _vq_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  set(_vq_archive_args -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCONFIG=$<CONFIG>
+    -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive)
   add_test(NAME windows_archive
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCONFIG=$<CONFIG>
-      -DOUTPUT_DIR=${CMAKE_BINARY_DIR}/packaging/windows_archive "-DEMULATOR=${_vq_emulator}"
+    COMMAND ${CMAKE_COMMAND} ${_vq_archive_args} -DCONSUMERS=ON
       -P ${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
-  set_tests_properties(windows_archive PROPERTIES LABELS packaging)
+  add_test(NAME windows_archive_consumers
+    COMMAND ${CMAKE_COMMAND} ${_vq_archive_args} -DONLY_RUN=ON "-DEMULATOR=${_vq_emulator}"
+      -P ${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
+  set_tests_properties(windows_archive PROPERTIES LABELS packaging FIXTURES_SETUP windows_archive)
+  set_tests_properties(windows_archive_consumers PROPERTIES LABELS packaging
+    FIXTURES_REQUIRED windows_archive)
 endif()
 
 if(CMAKE_CROSSCOMPILING)

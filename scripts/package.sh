@@ -4,10 +4,12 @@
 #            library) and lib<name>-dev (headers, .so link, CMake package, pkg-config module),
 #            made by CPack from the preset `package` (build/package, installed under /usr),
 #            then checked with lintian, which must report no errors
-#   windows  vornquarn-<version>-windows-x86_64.zip: bin/ (the DLLs and the compiler's runtime
-#            DLLs they need), lib/ (import libraries, CMake packages, pkg-config modules) and
-#            include/, made from build/windows (preset windows; only the libraries are built
-#            here, whatever else that build holds is reused as it is)
+#   windows  vornquarn-<version>-windows-x86_64.zip and vornquarn-<version>-windows-i686.zip
+#            (64-bit and 32-bit x86): bin/ (the DLLs and the compiler's runtime DLLs they
+#            need), lib/ (import libraries, CMake packages, pkg-config modules), include/ and
+#            LICENSE, made from build/windows and build/windows32 (presets windows and
+#            windows32; only the libraries are built here, whatever else those builds hold is
+#            reused as it is)
 #
 # Usage: scripts/package.sh [deb|windows]...   (default: both)
 # Installs the Debian packages it needs (scripts/deps.sh). Installing the .deb files:
@@ -20,7 +22,7 @@ deps=(host packaging)
 for kind in "${kinds[@]}"; do
   case "$kind" in
     deb) ;;
-    windows) deps+=(windows) ;;
+    windows) deps+=(windows windows32) ;;
     *) echo "package.sh: unknown package kind '$kind'" >&2; exit 2 ;;
   esac
 done
@@ -48,10 +50,12 @@ for kind in "${kinds[@]}"; do
       ls "$out"/*.deb
       ;;
     windows)
-      echo "=== Windows archive ==="
-      cmake --preset windows >/dev/null
-      cmake --build --preset windows -j "$jobs" --target vq_libraries
-      cmake -DBUILD_DIR=build/windows -DOUTPUT_DIR="$out" -P packaging/windows_archive.cmake
+      for preset in windows windows32; do
+        echo "=== Windows archive ($preset) ==="
+        cmake --preset "$preset" >/dev/null
+        cmake --build --preset "$preset" -j "$jobs" --target vq_libraries
+        cmake -DBUILD_DIR="build/$preset" -DOUTPUT_DIR="$out" -P packaging/windows_archive.cmake
+      done
       rm -rf "$out"/*.stage
       ;;
   esac

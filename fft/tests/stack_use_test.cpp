@@ -1,11 +1,15 @@
 // A transform takes at most 32 KiB of the calling thread's stack, on every kernel path: each case
-// runs on a thread whose stack this test provides, filled with a pattern beforehand, and the
-// depth the pattern was overwritten to, less that of the same thread running nothing, is the
-// transform's use. Needs POSIX threads with caller-provided stacks; sanitizer builds, whose
-// instrumented frames are larger by design, skip it.
+// runs on a fresh thread whose stack is filled with a pattern beforehand, and the depth the
+// pattern was overwritten to, less that of the same thread running nothing, is the transform's
+// use. With POSIX threads the test provides the thread's stack itself. Windows starts threads on
+// stacks of its own making only: there the thread gets a stack committed whole at its creation,
+// finds it in its thread information block and paints it below its own stack pointer before it
+// runs the case (so the Windows builds measure under Wine as Linux does natively). Sanitizer
+// builds, whose instrumented frames are larger by design, skip it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,7 +19,15 @@
 #include "test_support.h"
 #include "vornfft.h"
 
-#if !defined(_WIN32) && !defined(VORNFFT_SANITIZED)
+#if defined(VORNFFT_SANITIZED)
+// No measurement.
+#elif defined(_WIN32)
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <windows.h>
+#  define VORNFFT_CAN_MEASURE_STACK 1
+#else
 #  include <pthread.h>
 #  define VORNFFT_CAN_MEASURE_STACK 1
 #endif
@@ -31,6 +43,71 @@ constexpr size_t kPromisedBytes = 32 * 1024;
 constexpr size_t kStackBytes = 512 * 1024;
 constexpr unsigned char kPattern = 0xA5;
 
+#if defined(_WIN32)
+struct painted_run {
+    std::function<void()> *work;
+    size_t used;  // bytes below the painted part's top that the work overwrote
+    bool painted;
+};
+
+// The stack pointer of the calling function.
+#  if defined(__x86_64__)
+#    define VORNFFT_READ_STACK_POINTER(p) __asm__ volatile("mov %%rsp, %0" : "=r"(p))
+#  elif defined(__i386__)
+#    define VORNFFT_READ_STACK_POINTER(p) __asm__ volatile("mov %%esp, %0" : "=r"(p))
+#  else
+#    define VORNFFT_READ_STACK_POINTER(p) __asm__ volatile("mov %0, sp" : "=r"(p))
+#  endif
+
+// The calling thread's information block, read from the block's own address in it. NtCurrentTeb
+// does the same, but GCC's bounds warnings take its segment-register read for an empty array.
+const NT_TIB *thread_information_block() {
+    const NT_TIB *tib;
+#  if defined(__x86_64__)
+    __asm__("mov %%gs:0x30, %0" : "=r"(tib));
+#  elif defined(__i386__)
+    __asm__("mov %%fs:0x18, %0" : "=r"(tib));
+#  else
+    tib = reinterpret_cast<const NT_TIB *>(NtCurrentTeb());
+#  endif
+    return tib;
+}
+
+DWORD WINAPI run_on_painted_stack(void *argument) {
+    auto *run = static_cast<painted_run *>(argument);
+    // The committed stack runs from StackLimit, its lowest address, up to StackBase; everything
+    // below this function's stack pointer is free. It is painted with volatile stores, one byte
+    // at a time, which the compiler cannot turn into a call of memset (whose frame would lie in
+    // the very bytes it paints).
+    const NT_TIB *tib = thread_information_block();
+    volatile unsigned char *const limit = static_cast<unsigned char *>(tib->StackLimit);
+    unsigned char *stack_pointer;
+    VORNFFT_READ_STACK_POINTER(stack_pointer);
+    volatile unsigned char *const top = stack_pointer;
+    if (top <= limit || static_cast<size_t>(top - limit) < 2 * kPromisedBytes) return 0;
+    for (volatile unsigned char *p = limit; p < top; ++p) *p = kPattern;
+    (*run->work)();
+    volatile unsigned char *lowest = limit;
+    while (lowest < top && *lowest == kPattern) ++lowest;
+    run->used = static_cast<size_t>(top - lowest);
+    run->painted = true;
+    return 0;
+}
+
+// Bytes of a fresh thread's stack that `work` (and the call of it) overwrote.
+size_t stack_bytes_used(std::function<void()> work) {
+    painted_run run{&work, 0, false};
+    // The size is what Windows commits at once (no STACK_SIZE_PARAM_IS_A_RESERVATION), so that
+    // the whole of it can be painted.
+    HANDLE thread = CreateThread(nullptr, kStackBytes, run_on_painted_stack, &run, 0, nullptr);
+    EXPECT_NE(thread, nullptr);
+    if (thread == nullptr) return 0;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_TRUE(run.painted) << "the thread's stack is too small to paint";
+    return run.used;
+}
+#else
 void *run_work(void *work) {
     (*static_cast<std::function<void()> *>(work))();
     return nullptr;
@@ -53,6 +130,7 @@ size_t stack_bytes_used(std::function<void()> work) {
     while (untouched < kStackBytes && aligned[untouched] == kPattern) ++untouched;
     return kStackBytes - untouched;
 }
+#endif
 
 std::vector<kernel_path> every_path() {
     std::vector<kernel_path> paths;
@@ -110,15 +188,25 @@ std::vector<stack_case> cases() {
 
 TEST(StackUse, EveryTransformStaysWithinThePromisedStack) {
 #if !defined(VORNFFT_CAN_MEASURE_STACK)
-    GTEST_SKIP() << "needs POSIX threads with caller-provided stacks, outside sanitizer builds";
+    GTEST_SKIP() << "sanitizer builds instrument every frame";
 #else
+    static const char *const kPathNames[] = {"plain", "sse2", "avx2", "avx512", "neon"};
     const size_t idle = stack_bytes_used([] {});
     for (kernel_path path : every_path()) {
         vornfft::force_kernel_path(path);
+        const char *path_name = kPathNames[static_cast<int>(path)];
+        size_t most = 0;
+        std::string deepest;
         for (const stack_case &c : cases()) {
             const size_t used = stack_bytes_used(c.run) - idle;
-            EXPECT_LE(used, kPromisedBytes) << c.name << " on path " << static_cast<int>(path);
+            EXPECT_LE(used, kPromisedBytes) << c.name << " on path " << path_name;
+            if (used > most) {
+                most = used;
+                deepest = c.name;
+            }
         }
+        // The figure for the documentation: the deepest case of each path.
+        std::printf("path %s: at most %zu bytes of stack (%s)\n", path_name, most, deepest.c_str());
     }
     vornfft::clear_forced_kernel_path();
 #endif

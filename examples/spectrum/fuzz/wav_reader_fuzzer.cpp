@@ -6,9 +6,10 @@
 //   than the header announces, finite, PCM within [-1, 1), a positive rate and channel count),
 //   or fail with one line of text and the signal left as it was;
 // - built: the input chooses a header (encoding, channels, rate, block size, extra chunks, the
-//   announced data size) and the data bytes, the file is assembled from them, and the reader's
-//   result must be exactly the one the choices imply: the same samples decoded from the data
-//   the file really holds, the announced count, or the one error those choices call for.
+//   announced data size, among them the placeholders 0 and 0xFFFFFFFF of a streamed file) and
+//   the data bytes, the file is assembled from them, and the reader's result must be exactly the
+//   one the choices imply: the same samples decoded from the data the file really holds (all of
+//   it for a streamed file), the announced count, or the one error those choices call for.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -87,6 +88,26 @@ void check_raw(const std::vector<uint8_t> &file) {
     for (double x : signal.samples) check(std::isfinite(x), "a sample is not finite");
 }
 
+// Whether `bytes` are one or more whole chunks that end with them: each a four-character id of
+// printable ASCII, a little-endian size within the bytes, the body, and a pad byte after an odd
+// body unless the bytes end there. After a data size of 0 such bytes are chunks, not samples.
+bool is_chunk_series(const std::vector<uint8_t> &bytes) {
+    if (bytes.empty()) return false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < 8) return false;
+        for (size_t i = 0; i < 4; ++i) {
+            if (bytes[pos + i] < 0x20 || bytes[pos + i] > 0x7E) return false;
+        }
+        const uint64_t size = bytes[pos + 4] | bytes[pos + 5] << 8 | bytes[pos + 6] << 16 |
+                              static_cast<uint64_t>(bytes[pos + 7]) << 24;
+        if (pos + 8 + size > bytes.size()) return false;
+        pos += 8 + static_cast<size_t>(size);
+        if (pos < bytes.size() && size % 2 == 1) ++pos;
+    }
+    return true;
+}
+
 // The encodings the built files choose from: WAVE format tag, sub-format of an extensible
 // header, bits per sample.
 struct encoding {
@@ -107,15 +128,16 @@ void check_built(byte_reader &in) {
     const unsigned extra_chunks = in.u8() % 3;
     std::vector<uint32_t> extra_sizes;
     for (unsigned i = 0; i < extra_chunks; ++i) extra_sizes.push_back(in.u8() % 9);
-    const uint8_t size_choice = in.u8() % 4;
+    const uint8_t size_choice = in.u8() % 5;
     const uint32_t size_value = in.u32();
     const std::vector<uint8_t> payload = in.rest();
-    // The announced size: the payload's, more (a recorder that stopped early), less, or the
-    // largest a header can hold.
+    // The announced size: the payload's, more (a recorder that stopped early), less, or a
+    // streamed file's placeholder, the largest a header can hold or 0.
     uint32_t declared = static_cast<uint32_t>(payload.size());
     if (size_choice == 1) declared += 1 + size_value % 100000;
     if (size_choice == 2) declared = payload.empty() ? 0 : size_value % payload.size();
     if (size_choice == 3) declared = 0xFFFFFFFFu;
+    if (size_choice == 4) declared = 0;
 
     std::vector<uint8_t> file;
     put_tag(file, "RIFF");
@@ -152,8 +174,11 @@ void check_built(byte_reader &in) {
     const uint16_t tag = extensible ? enc.sub_format : enc.tag;
     const bool supported = (tag == 1 && enc.bits == 16) || (tag == 3 && enc.bits == 32);
     const size_t frame_bytes = align > natural_align ? align : natural_align;
-    const size_t held = declared < payload.size() ? declared : payload.size();
+    // A placeholder size: the samples run to the end of the file, and all of them are announced.
+    const bool streamed = declared == 0xFFFFFFFFu || (declared == 0 && !is_chunk_series(payload));
+    const size_t held = streamed || declared > payload.size() ? payload.size() : declared;
     const size_t frames = frame_bytes == 0 ? 0 : held / frame_bytes;
+    const size_t announced = streamed ? frames : frame_bytes == 0 ? 0 : declared / frame_bytes;
     std::string expected_error;
     std::vector<double> expected;
     if (!supported) {
@@ -193,8 +218,8 @@ void check_built(byte_reader &in) {
         check(signal.samples[i] == expected[i], "a sample differs from its bytes", std::to_string(i));
     }
     check(signal.sample_rate == rate && signal.channels == channels, "wrong rate or channel count");
-    check(signal.announced_samples == declared / frame_bytes, "wrong announced sample count");
-    check(signal.truncated() == (declared / frame_bytes > frames), "wrong truncation flag");
+    check(signal.announced_samples == announced, "wrong announced sample count");
+    check(signal.truncated() == (announced > frames), "wrong truncation flag");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ static int run(int argc, char **argv) {
         description = "built-in test signal (sines at " + tone_list() + ", plus noise)";
     } else {
         if (!read_wav(options.wav_path, signal, error)) return fail(error);
-        description = "'" + options.wav_path + "'";
+        description = input_name(options.wav_path);
         if (signal.channels > 1) description += " (channel 1 of " + std::to_string(signal.channels) + ")";
     }
 
@@ -99,8 +99,8 @@ static int run(int argc, char **argv) {
     }
 
     if (signal.truncated()) {
-        std::fprintf(stderr, "spectrum: warning: '%s' ends early: the header announces %zu samples, %zu were read\n",
-                     options.wav_path.c_str(), signal.announced_samples, signal.samples.size());
+        std::fprintf(stderr, "spectrum: warning: %s ends early: the header announces %zu samples, %zu were read\n",
+                     input_name(options.wav_path).c_str(), signal.announced_samples, signal.samples.size());
     }
     std::printf("Signal: %s, %zu samples at %g Hz\n", description.c_str(), signal.samples.size(),
                 signal.sample_rate);

@@ -37,11 +37,14 @@ bool parse_decimal(const std::string &text, double low, double high, double &val
 }  // namespace
 
 std::string usage_text() {
-    return "usage: spectrum [options] [FILE.wav]\n"
+    return "usage: spectrum [options] [FILE.wav | -]\n"
            "Prints the strongest peaks of the spectrum of a WAV file (PCM 16-bit or float 32-bit,\n"
-           "first channel), or of a built-in test signal when no file is given. A signal longer\n"
-           "than one segment gets Welch's averaged spectrum: Hann-windowed segments, each starting\n"
-           "half a segment after the last, their power averaged.\n"
+           "first channel), of a WAV stream on standard input when the file is -, or of a built-in\n"
+           "test signal when no file is given. A file or stream of more than 256 MiB is refused. A\n"
+           "data size of 0 or 0xFFFFFFFF, as recorders writing to a pipe leave it, means that the\n"
+           "samples run to the end of the input. A signal longer than one segment gets Welch's\n"
+           "averaged spectrum: Hann-windowed segments, each starting half a segment after the last,\n"
+           "their power averaged.\n"
            "  -s, --segment N       samples per segment (at least 2; default 8192, or the transform\n"
            "                        length when that is shorter); the signal's length or more gives\n"
            "                        one transform of the whole signal\n"

@@ -12,7 +12,7 @@ constexpr int kDefaultPeakCount = 5;
 constexpr int kMaxPeakCount = 100000;
 
 struct Options {
-    std::string wav_path;          // empty: the built-in signal
+    std::string wav_path;          // empty: the built-in signal; "-": standard input
     int transform_length = 0;      // 0: chosen from the segment length
     int segment_length = 0;        // 0: kDefaultSegmentLength (analysis.h), at most the transform length
     double min_prominence_db = kDefaultMinProminenceDb;  // peaks must rise this far above the ground around them

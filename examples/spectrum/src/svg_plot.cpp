@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace spectrum {
 namespace {
@@ -42,6 +43,61 @@ double tick_step(double span, int ticks) {
     }
     return 10 * power;
 }
+
+// Peak labels: the rank, centred over its dot, in 12-pixel digits about 7 pixels wide and 10
+// high above the baseline. Stronger peaks' labels are placed first, each at the first free place
+// of: just above its dot; a line further up at a time while the label stays inside the plot
+// area; just below its dot, then a line further down at a time while it stays inside. A label
+// with no free place is left out (its dot stays, and its rank is in the table).
+class LabelPlacer {
+public:
+    LabelPlacer(double area_top, double area_bottom) : area_top_(area_top), area_bottom_(area_bottom) {}
+
+    // The baseline of a label of `digits` digits centred at x for a dot at dot_y, now taken; or
+    // NaN when every place overlaps a label placed before.
+    double place(double x, double dot_y, std::size_t digits) {
+        const double half_width = kDigitWidth * static_cast<double>(digits) / 2 + 1;
+        for (int k = 0;; ++k) {  // above the dot; the first place even where it leaves the area
+            const double baseline = dot_y - kAboveDot - k * kLine;
+            if (k > 0 && baseline - kHeight < area_top_) break;
+            if (take({x - half_width, x + half_width, baseline - kHeight, baseline + 1})) return baseline;
+        }
+        for (int k = 0;; ++k) {  // below the dot
+            const double baseline = dot_y + kBelowDot + k * kLine;
+            if (baseline > area_bottom_) break;
+            if (take({x - half_width, x + half_width, baseline - kHeight, baseline + 1})) return baseline;
+        }
+        return std::nan("");
+    }
+
+private:
+    struct Box {
+        double left, right, top, bottom;
+    };
+    static constexpr double kDigitWidth = 7, kHeight = 10, kLine = 13, kAboveDot = 7, kBelowDot = 17;
+    // Placed boxes by 64-pixel column: a label is narrower than that, so only the neighbouring
+    // columns can hold one that overlaps.
+    static constexpr double kColumnWidth = 64;
+
+    bool take(const Box &box) {
+        const long column = static_cast<long>(std::floor(box.left / kColumnWidth));
+        for (long c = column - 1; c <= column + 1; ++c) {
+            const auto found = columns_.find(c);
+            if (found == columns_.end()) continue;
+            for (const Box &other : found->second) {
+                if (box.left < other.right && other.left < box.right && box.top < other.bottom &&
+                    other.top < box.bottom) {
+                    return false;
+                }
+            }
+        }
+        columns_[column].push_back(box);
+        return true;
+    }
+
+    double area_top_, area_bottom_;
+    std::map<long, std::vector<Box>> columns_;
+};
 
 }  // namespace
 
@@ -142,12 +198,16 @@ std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
     }
     svg += "\"/>\n";
 
+    LabelPlacer labels(kTop, kTop + plot_h);
     for (size_t i = 0; i < peaks.size(); ++i) {
-        const std::string x = number(x_of(peaks[i].frequency), 1);
+        const double x = x_of(peaks[i].frequency);
         const double y = y_of(peaks[i].level_db);
-        svg += "<circle cx=\"" + x + "\" cy=\"" + number(y, 1) + "\" r=\"3\" fill=\"#c0392b\"/>\n";
-        svg += "<text x=\"" + x + "\" y=\"" + number(y - 7, 1) + "\" text-anchor=\"middle\" fill=\"#c0392b\">" +
-               std::to_string(i + 1) + "</text>\n";
+        const std::string rank = std::to_string(i + 1);
+        svg += "<circle cx=\"" + number(x, 1) + "\" cy=\"" + number(y, 1) + "\" r=\"3\" fill=\"#c0392b\"/>\n";
+        const double baseline = labels.place(x, y, rank.size());
+        if (std::isnan(baseline)) continue;
+        svg += "<text x=\"" + number(x, 1) + "\" y=\"" + number(baseline, 1) +
+               "\" text-anchor=\"middle\" fill=\"#c0392b\">" + rank + "</text>\n";
     }
     svg += "</svg>\n";
     return svg;

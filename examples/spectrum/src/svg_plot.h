@@ -16,7 +16,8 @@ namespace spectrum {
 // logarithmic)", bin 0 left out); level in dB on the y axis ("Magnitude (dB)", 120 dB below the
 // strongest bin rounded up to 10 dB); one point per pixel column (the column's strongest bin) or
 // per bin where bins are wider than a column; every peak marked with a dot and its rank (1 for
-// the first peak).
+// the first peak) above it, or, where that would overlap the label of a stronger peak, further
+// up or below the dot; no two labels overlap (a label with no free place is left out).
 std::string render_svg(const Spectrum &spectrum, const std::vector<Peak> &peaks,
                        const std::string &title, bool log_frequency = false);
 

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
 namespace spectrum {
 namespace {
 
@@ -19,6 +24,35 @@ std::uint32_t u32(const std::uint8_t *p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 bool tag_is(const std::uint8_t *p, const char *tag) { return std::memcmp(p, tag, 4) == 0; }
+
+// The data sizes that a recorder writing to a pipe leaves in place of the real one.
+constexpr std::uint32_t kStreamedSizeZero = 0;
+constexpr std::uint32_t kStreamedSizeMax = 0xFFFFFFFF;
+
+// Whether bytes [pos, size) are one or more whole chunks that end with the file: each an id of
+// four printable ASCII characters and a size that keeps it inside the file (the last one's pad
+// byte may be missing). An empty data chunk followed by such chunks is an empty data chunk;
+// samples after a data size of 0 are almost never that.
+bool chunks_fill_rest(const std::uint8_t *data, size_t pos, size_t size) {
+    if (pos >= size) return false;
+    while (pos < size) {
+        if (size - pos < 8) return false;
+        for (size_t i = 0; i < 4; ++i) {
+            if (data[pos + i] < 0x20 || data[pos + i] > 0x7E) return false;
+        }
+        const size_t declared = u32(data + pos + 4);
+        if (declared > size - pos - 8) return false;
+        pos += 8 + declared;
+        if (pos < size) pos += declared & 1u;
+    }
+    return pos == size;
+}
+
+// "256 MiB" for whole mebibytes, else the number of bytes.
+std::string byte_count(size_t bytes) {
+    if (bytes != 0 && bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 struct Format {
     std::uint16_t tag = 0;
@@ -67,11 +101,19 @@ bool parse_wav(const std::vector<std::uint8_t> &bytes, WavSignal &signal, std::s
             }
             have_format = true;
         } else if (tag_is(chunk, "data")) {
-            // A recorder that stopped early may leave a size larger than the file: take what is
-            // there.
             data_offset = body;
-            data_declared = declared;
-            data_size = declared < available ? declared : available;
+            const bool streamed = declared == kStreamedSizeMax ||
+                                  (declared == kStreamedSizeZero && !chunks_fill_rest(data, body, size));
+            if (streamed) {
+                // The samples run to the end of the file; the size announces nothing.
+                data_declared = available;
+                data_size = available;
+            } else {
+                // A recorder that stopped early may leave a size larger than the file: take what
+                // is there.
+                data_declared = declared;
+                data_size = declared < available ? declared : available;
+            }
             have_data = true;
             break;
         }
@@ -130,27 +172,46 @@ bool parse_wav(const std::vector<std::uint8_t> &bytes, WavSignal &signal, std::s
     return true;
 }
 
+std::string input_name(const std::string &path) { return path == "-" ? "standard input" : "'" + path + "'"; }
+
+bool read_wav_stream(std::FILE *stream, const std::string &name, std::size_t max_bytes, WavSignal &signal,
+                     std::string &error) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) {
+        if (got > max_bytes - bytes.size()) {
+            error = name + " is longer than " + byte_count(max_bytes) + ", the most this program reads";
+            return false;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    if (std::ferror(stream) != 0) {
+        error = "cannot read " + name;
+        return false;
+    }
+    if (!parse_wav(bytes, signal, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
 bool read_wav(const std::string &path, WavSignal &signal, std::string &error) {
+    if (path == "-") {
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);  // no line-end translation of the samples
+#endif
+        return read_wav_stream(stdin, input_name(path), kMaxWavBytes, signal, error);
+    }
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
-    const bool failed = std::ferror(file) != 0;
+    const bool read = read_wav_stream(file, input_name(path), kMaxWavBytes, signal, error);
     std::fclose(file);
-    if (failed) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    if (!parse_wav(bytes, signal, error)) {
-        error = "'" + path + "': " + error;
-        return false;
-    }
-    return true;
+    return read;
 }
 
 }  // namespace spectrum

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,17 @@ struct Outcome {
     std::string err;
 };
 
+bool write_all(int fd, const std::uint8_t *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 std::string slurp(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -54,10 +67,18 @@ protected:
         return path;
     }
 
-    Outcome run(const std::vector<std::string> &args) {
+    // Runs the program with `args`; its standard input is a pipe that gets `input`, then
+    // `zeros` zero bytes (as many as it takes before it stops reading), then its end.
+    Outcome run(const std::vector<std::string> &args, const std::vector<std::uint8_t> &input = {},
+                std::size_t zeros = 0) {
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) return Outcome{};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
+        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+        posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> all = {SPECTRUM_COMMAND};
@@ -67,7 +88,20 @@ protected:
         argv.push_back(nullptr);
         pid_t pid;
         Outcome r;
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        close(pipe_ends[0]);
+        if (started) {
+            // A program that stops reading closes the pipe: writing then fails (EPIPE; SIGPIPE
+            // is ignored), and the rest is not written.
+            std::signal(SIGPIPE, SIG_IGN);
+            bool open = write_all(pipe_ends[1], input.data(), input.size());
+            const std::vector<std::uint8_t> block(65536, 0);
+            for (std::size_t left = zeros; open && left > 0; left -= std::min(left, block.size())) {
+                open = write_all(pipe_ends[1], block.data(), std::min(left, block.size()));
+            }
+        }
+        close(pipe_ends[1]);
+        if (started) {
             int status = 0;
             waitpid(pid, &status, 0);
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -249,6 +283,49 @@ TEST_F(SpectrumProgram, FileThatEndsEarlyIsAnalysedAsFarAsItGoes) {
     EXPECT_EQ(run({"-p", "1", complete}).err, "");
 }
 
+// "-" reads the WAV from standard input, here a pipe: a streamed file (data size 0xFFFFFFFF, as
+// `arecord -t wav -` writes it) gives the table of the same file with its real size, no warning.
+TEST_F(SpectrumProgram, StreamedWavOnStandardInput) {
+    wb::WavLayout layout;
+    layout.rate = 8000;
+    const auto samples = wb::pcm16({wb::sine(1000, 0.5, 8000, 8000)});
+    const std::string table = "Transform: real, length 8000, bin width 1 Hz, Hann window over 8000 samples\n"
+                              "peak  frequency (Hz)  magnitude (dB)\n"
+                              "   1         1000.00           -6.02\n";
+    const auto path = file("tone.wav", wb::build(layout, samples)).string();
+    const Outcome from_file = run({"-p", "1", path});
+    EXPECT_EQ(from_file.out, "Signal: '" + path + "', 8000 samples at 8000 Hz\n" + table);
+
+    for (const std::uint32_t placeholder : {0xFFFFFFFFu, 0u}) {
+        layout.data_size = placeholder;
+        const Outcome piped = run({"-p", "1", "-"}, wb::build(layout, samples));
+        EXPECT_EQ(piped.status, 0) << placeholder;
+        EXPECT_EQ(piped.err, "") << placeholder;
+        EXPECT_EQ(piped.out, "Signal: standard input, 8000 samples at 8000 Hz\n" + table) << placeholder;
+    }
+
+    // A recorder that stopped early, on standard input: the warning names it.
+    layout.data_size = 20000;
+    const Outcome stopped = run({"-p", "1", "-"}, wb::build(layout, samples));
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(stopped.err, "spectrum: warning: standard input ends early: the header announces 10000 samples, 8000 "
+                           "were read\n");
+}
+
+// Standard input gets the limits and errors of a file; past 256 MiB it is refused.
+TEST_F(SpectrumProgram, BadStandardInputGivesOneLineAndStatusOne) {
+    wb::WavLayout streamed;
+    streamed.data_size = 0xFFFFFFFF;
+    expect_error({"-"}, "standard input: not a WAV file");
+    const Outcome text = run({"-"}, {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n', '!', '!'});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "spectrum: standard input: not a WAV file\n");
+    const Outcome endless = run({"-"}, wb::build(streamed, {}), std::size_t{256} << 20);
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, "spectrum: standard input is longer than 256 MiB, the most this program reads\n");
+    EXPECT_EQ(endless.out, "");
+}
+
 TEST_F(SpectrumProgram, BadInputGivesOneLineAndStatusOne) {
     wb::WavLayout pcm24;
     pcm24.bits = 24;
@@ -285,7 +362,11 @@ TEST_F(SpectrumProgram, HelpGoesToStandardOutputAndListsEveryOption) {
     EXPECT_EQ(r.err, "");
     const auto lines = lines_of(r.out);
     for (const char *line : {
-             "usage: spectrum [options] [FILE.wav]",
+             "usage: spectrum [options] [FILE.wav | -]",
+             "first channel), of a WAV stream on standard input when the file is -, or of a built-in",
+             "test signal when no file is given. A file or stream of more than 256 MiB is refused. A",
+             "data size of 0 or 0xFFFFFFFF, as recorders writing to a pipe leave it, means that the",
+             "samples run to the end of the input. A signal longer than one segment gets Welch's",
              "  -s, --segment N       samples per segment (at least 2; default 8192, or the transform",
              "  -n, --length N        transform length (even, at least the segment; default: the next",
              "  -p, --peaks K         number of peaks to print (default 5)",

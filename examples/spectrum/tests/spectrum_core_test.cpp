@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,8 +79,6 @@ TEST(WavReader, ReadsAsFarAsAShortDataChunkGoes) {
         {"half of the last sample missing", cut(wb::build(mono, three), 1), {0.5, 0.25}, 3},
         {"recorder stopped after 2 of 1000", wb::build(announcing(mono, 2000), wb::pcm16({{0.5, -0.5}})),
          {0.5, -0.5}, 1000},
-        {"size left at its maximum", wb::build(announcing(mono, 0xFFFFFFFFll), wb::pcm16({{-0.25}})),
-         {-0.25}, 2147483647},
         {"stereo cut inside a frame", cut(wb::build(stereo, wb::pcm16({{0.5, 0.75}, {0.1, 0.2}})), 2),
          {0.5}, 2},
         {"float stopped after 1 of 4", wb::build(announcing(flt, 16), wb::float32({{0.75}})), {0.75}, 4},
@@ -89,6 +92,101 @@ TEST(WavReader, ReadsAsFarAsAShortDataChunkGoes) {
         EXPECT_EQ(s.announced_samples, c.announced) << c.name;
         EXPECT_EQ(s.truncated(), c.announced > c.samples.size()) << c.name;
     }
+}
+
+// Streamed files: the recorder wrote a placeholder data size, 0 or 0xFFFFFFFF, and the samples
+// run to the end of the file; they are all read, whole samples only, and none counts as missing.
+// A data size of 0 followed by chunks that end with the file is an empty data chunk.
+TEST(WavReader, StreamedDataRunsToTheEndOfTheFile) {
+    wb::WavLayout mono;
+    wb::WavLayout stereo;
+    stereo.channels = 2;
+    wb::WavLayout flt;
+    flt.format = 3;
+    flt.bits = 32;
+    const auto streamed = [](wb::WavLayout layout, std::uint32_t placeholder) {
+        layout.data_size = placeholder;
+        return layout;
+    };
+    const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t drop) {
+        bytes.resize(bytes.size() - drop);
+        return bytes;
+    };
+    const auto three = wb::pcm16({{0.5, 0.25, 0.125}});
+    const auto with_riff_size = [](std::vector<std::uint8_t> bytes, std::uint32_t size) {
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        return bytes;
+    };
+    const std::vector<ShortData> cases = {
+        {"size 0xFFFFFFFF", wb::build(streamed(mono, 0xFFFFFFFF), three), {0.5, 0.25, 0.125}, 3},
+        {"size 0", wb::build(streamed(mono, 0), three), {0.5, 0.25, 0.125}, 3},
+        {"size 0, RIFF size 0xFFFFFFFF", with_riff_size(wb::build(streamed(mono, 0), three), 0xFFFFFFFF),
+         {0.5, 0.25, 0.125}, 3},
+        {"size 0xFFFFFFFF, RIFF size 0", with_riff_size(wb::build(streamed(mono, 0xFFFFFFFF), three), 0),
+         {0.5, 0.25, 0.125}, 3},
+        {"size 0, half of the last sample missing", cut(wb::build(streamed(mono, 0), three), 1), {0.5, 0.25}, 2},
+        {"size 0xFFFFFFFF, stereo cut inside a frame",
+         cut(wb::build(streamed(stereo, 0xFFFFFFFF), wb::pcm16({{0.5, 0.75}, {0.1, 0.2}})), 2), {0.5}, 1},
+        {"size 0, float after a LIST chunk", [&] {
+             wb::WavLayout layout = streamed(flt, 0);
+             layout.extra_chunk = true;
+             return wb::build(layout, wb::float32({{0.75, -1.5}}));
+         }(),
+         {0.75, -1.5}, 2},
+    };
+    for (const ShortData &c : cases) {
+        WavSignal s;
+        std::string error;
+        ASSERT_TRUE(parse_wav(c.bytes, s, error)) << c.name << ": " << error;
+        EXPECT_EQ(s.samples, c.samples) << c.name;
+        EXPECT_EQ(s.announced_samples, c.announced) << c.name;
+        EXPECT_FALSE(s.truncated()) << c.name;
+    }
+
+    // Size 0 with nothing after it, or with chunks after it that end with the file: no samples.
+    std::vector<std::uint8_t> chunks_after = wb::build(streamed(mono, 0), {});
+    wb::put_tag(chunks_after, "LIST");
+    wb::put32(chunks_after, 5);
+    chunks_after.insert(chunks_after.end(), {'a', 'b', 'c', 'd', 'e', 0});  // body and pad byte
+    wb::put_tag(chunks_after, "id3 ");
+    wb::put32(chunks_after, 3);
+    chunks_after.insert(chunks_after.end(), {'x', 'y', 'z'});  // the last pad byte left out
+    for (const auto &bytes : {wb::build(streamed(mono, 0), {}), chunks_after}) {
+        WavSignal s;
+        std::string error;
+        EXPECT_FALSE(parse_wav(bytes, s, error));
+        EXPECT_EQ(error, "no samples");
+    }
+}
+
+// Reading stops past the limit with an error naming the input; the limit itself is allowed.
+TEST(WavReader, StreamLongerThanTheLimitIsRefused) {
+    const auto bytes = wb::build(wb::WavLayout{}, wb::pcm16({wb::sine(100, 0.5, 8000, 1000)}));
+    // A file of its own (tmpfile() writes to the root directory on Windows, which may be closed).
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("spectrum_limit_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".wav");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    for (const std::size_t limit : {bytes.size(), bytes.size() - 1, std::size_t{1} << 20}) {
+        std::FILE *stream = std::fopen(path.string().c_str(), "rb");
+        ASSERT_NE(stream, nullptr);
+        WavSignal s;
+        std::string error;
+        const bool read = read_wav_stream(stream, "standard input", limit, s, error);
+        std::fclose(stream);
+        if (limit >= bytes.size()) {
+            EXPECT_TRUE(read) << error;
+            EXPECT_EQ(s.samples.size(), 1000u);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "standard input is longer than " + std::to_string(limit) +
+                                 " bytes, the most this program reads");
+        }
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(kMaxWavBytes, 268435456u);
+    EXPECT_EQ(input_name("-"), "standard input");
+    EXPECT_EQ(input_name("a b.wav"), "'a b.wav'");
 }
 
 struct BadWav {
@@ -479,6 +577,82 @@ TEST(SvgPlot, CaptionAxisAndNumberedPeakMarks) {
                                 [](const std::string &l) { return l.rfind("<circle ", 0) == 0; }),
                   2)
             << c.name;
+    }
+}
+
+// Two peaks three bins (1 pixel) apart: the weaker one's label moves where it overlaps no other,
+// a line further up where there is room above (two lines here: one up still touches label 1),
+// else below its dot.
+TEST(SvgPlot, LabelsOfClosePeaksDoNotOverlap) {
+    Spectrum s;
+    s.transform_length = 4096;
+    s.segment_length = 4096;
+    s.segment_count = 1;
+    s.sample_rate = 8000;  // bins 1.953125 Hz apart; 4000 Hz over 700 pixels
+    s.level_db.assign(2049, -100.0);
+    s.level_db[1500] = 0;  // the top of the plot: 0 dB at y = 56, -120 dB at y = 390
+    struct LabelCase {
+        const char *name;
+        double first_db, second_db;
+        std::vector<std::string> lines;
+    };
+    const std::vector<LabelCase> cases = {
+        {"room above", -30, -32,
+         {"<circle cx=\"250.9\" cy=\"139.5\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"250.9\" y=\"132.5\" text-anchor=\"middle\" fill=\"#c0392b\">1</text>",
+          "<circle cx=\"251.9\" cy=\"145.1\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"251.9\" y=\"112.1\" text-anchor=\"middle\" fill=\"#c0392b\">2</text>"}},
+        {"at the top of the plot", -6, -8,
+         {"<circle cx=\"250.9\" cy=\"72.7\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"250.9\" y=\"65.7\" text-anchor=\"middle\" fill=\"#c0392b\">1</text>",
+          "<circle cx=\"251.9\" cy=\"78.3\" r=\"3\" fill=\"#c0392b\"/>",
+          "<text x=\"251.9\" y=\"95.3\" text-anchor=\"middle\" fill=\"#c0392b\">2</text>"}},
+    };
+    for (const LabelCase &c : cases) {
+        s.level_db[500] = c.first_db;
+        s.level_db[503] = c.second_db;
+        const std::vector<Peak> peaks = {{500, 500 * 1.953125, c.first_db, 70},
+                                         {503, 503 * 1.953125, c.second_db, 68}};
+        const std::vector<std::string> lines = lines_of(render_svg(s, peaks, "Test"));
+        for (const std::string &line : c.lines) {
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << c.name << ": missing " << line;
+        }
+    }
+}
+
+// Many peaks close together (every local maximum of a noisy spectrum): no two labels overlap,
+// taking each as 7 pixels a digit wide and 10 pixels high above its baseline.
+TEST(SvgPlot, NoTwoLabelsOverlapAmongManyPeaks) {
+    Spectrum s;
+    s.transform_length = 2048;
+    s.segment_length = 2048;
+    s.segment_count = 1;
+    s.sample_rate = 8000;
+    s.level_db.resize(1025);
+    for (size_t k = 0; k < s.level_db.size(); ++k) {
+        s.level_db[k] = -40 + 30 * std::sin(k * 0.37) * std::sin(k * 0.011);
+    }
+    const std::vector<Peak> peaks = strongest_peaks(s.level_db, s.bin_width(), 1000, 0);
+    ASSERT_GT(peaks.size(), 50u);
+    static const std::regex label(
+        R"re(^<text x="([0-9.]+)" y="([0-9.]+)" text-anchor="middle" fill="#c0392b">([0-9]+)</text>$)re");
+    struct Box {
+        double left, right, top, bottom;
+    };
+    std::vector<Box> boxes;
+    for (const std::string &line : lines_of(render_svg(s, peaks, "Test"))) {
+        std::smatch m;
+        if (!std::regex_match(line, m, label)) continue;
+        const double x = std::stod(m[1]), y = std::stod(m[2]), half = 3.5 * m[3].length();
+        boxes.push_back({x - half, x + half, y - 10, y});
+    }
+    EXPECT_GT(boxes.size(), 20u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                << "labels " << i << " and " << j << " overlap";
+        }
     }
 }
 
