@@ -32,6 +32,13 @@ GROUPS = [
     ("2-D complex 256x256 and real 512x512", ["complex2d/256x256", "real2d/512x512"]),
     ("large: complex 2^18, 2^20, 2^22, 3^12, real 2^20",
      ["complex/%d" % n for n in (1 << 18, 1 << 20, 1 << 22, 3 ** 12)] + ["real/%d" % (1 << 20)]),
+    # Awkward lengths: large prime factors and mixes of general radices.
+    ("awkward: prime 1009", ["complex/1009"]),
+    ("awkward: prime 4099", ["complex/4099"]),
+    ("awkward: prime 10007", ["complex/10007"]),
+    ("awkward: 2018, 12108, 20495", ["complex/%d" % n for n in (2018, 12108, 20495)]),
+    ("awkward: 323, 667, 9797", ["complex/%d" % n for n in (323, 667, 9797)]),
+    ("awkward: 1001, 4004, 2584", ["complex/%d" % n for n in (1001, 4004, 2584)]),
 ]
 
 

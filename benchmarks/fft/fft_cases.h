@@ -91,6 +91,12 @@ inline std::vector<bench_case> cases() {
     for (int n : {1009, 4099, 4320}) {
         list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
     }
+    // Awkward lengths: a prime leaf alone (10007), under small radices (2018 = 2 * 1009,
+    // 12108 = 4 * 3 * 1009, 20495 = 5 * 4099), and a large general stage above general leaves
+    // (323 = 17 * 19, 667 = 23 * 29, 9797 = 97 * 101, 2584 = 8 * 17 * 19).
+    for (int n : {10007, 2018, 12108, 20495, 323, 667, 9797, 2584}) {
+        list.push_back({"complex/" + std::to_string(n), kind::complex1d, 1, n});
+    }
     for (int n : {1024, 65536, 1 << 20}) {
         list.push_back({"real/" + std::to_string(n), kind::real1d, 1, n});
     }
