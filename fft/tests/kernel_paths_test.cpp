@@ -267,6 +267,29 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
     }
 }
 
+// Leaves of a large prime radix: one alone (a prime length), a few under small radices (two,
+// three, five and twelve leaves, so pairs of leaves and single ones where they do not fill a
+// group), and many under a general stage (17, 23 and 97 leaves below radices 17, 23 and 97 of
+// 19, 29 and 101 positions), both directions, out of place, in place and with input strides.
+// 10007 and 20495 in optimised builds only.
+TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
+    std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 17 * 19, 23 * 29, 97 * 101, 2584,
+                                2 * 3 * 4099};
+#if !defined(VORNFFT_SHORT_SWEEP)
+    lengths.push_back(10007);
+    lengths.push_back(5 * 4099);
+#endif
+    for (int length : lengths) {
+        for (int inverse : {0, 1}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, false},
+                                   complex_case{length, inverse, false, 3, false},
+                                   complex_case{length, inverse, false, 2, true}}) {
+                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+            }
+        }
+    }
+}
+
 // Lengths 1 to 300 in place and strided, where the tails of the vector loops and the leaf blocks
 // meet every small stage list.
 TEST_F(KernelPaths, SmallLengthsMatchInPlaceAndStrided) {
