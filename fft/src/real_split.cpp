@@ -1,6 +1,6 @@
 // The plain steps, the SSE2 steps (two bins side by side, real parts in one register and
 // imaginary parts in another, so each lane performs the plain sequence of its own bin) and the
-// choice of steps by kernel path. Unpacking, sign flips and stores move bits without rounding.
+// choice of steps by kernel path (the NEON steps, alike, are in simd/real_split_neon.cpp). Unpacking, sign flips and stores move bits without rounding.
 // SSE2 is part of every x86_64 processor and of every 32-bit x86 build (which computes doubles
 // with it), so this file uses it without a compiler option of its own.
 #include "real_split.h"
@@ -145,6 +145,8 @@ void split_half_spectrum(const vorn_fft_complex *Z, const vorn_fft_complex *spli
         case 2: k = split_steps_sse2(Z, split, m, freq); break;
         default: break;
     }
+#elif defined(VORNFFT_HAS_NEON_PATH)
+    if (active_kernel_path() == kernel_path::neon) k = split_steps_neon(Z, split, m, freq);
 #endif
     for (; k <= m / 2; ++k) split_bin(Z, split, m, k, freq);
 }
@@ -159,6 +161,8 @@ void merge_half_spectrum(const vorn_fft_complex *freq, const vorn_fft_complex *s
         case 2: k = merge_steps_sse2(freq, split, m, spectrum); break;
         default: break;
     }
+#elif defined(VORNFFT_HAS_NEON_PATH)
+    if (active_kernel_path() == kernel_path::neon) k = merge_steps_neon(freq, split, m, spectrum);
 #endif
     for (; k <= m / 2; ++k) merge_bin(freq, split, m, k, spectrum);
 }

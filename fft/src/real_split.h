@@ -37,6 +37,15 @@ int32_t merge_steps_avx2(const vorn_fft_complex *freq, const vorn_fft_complex *s
                          vorn_fft_complex *spectrum);
 #endif
 
+#if defined(VORNFFT_HAS_NEON_PATH)
+// The NEON steps (simd/real_split_neon.cpp): the split's or the merge's steps k = 1, 2, ... two at
+// a time, while the four bins of two steps are all distinct. Return the first step not done.
+int32_t split_steps_neon(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
+                         vorn_fft_complex *freq);
+int32_t merge_steps_neon(const vorn_fft_complex *freq, const vorn_fft_complex *split, int32_t m,
+                         vorn_fft_complex *spectrum);
+#endif
+
 }  // namespace vornfft
 
 #endif
