@@ -46,8 +46,8 @@
  *   N * p operations, and a prime length N about N * N, because the prime is one stage of its
  *   own. For data of an awkward length, pad with zeros to vorn_fft_next_fast_size(N), the next
  *   length of factors 2, 3 and 5, when the exact length does not matter (the bins then stand for
- *   other frequencies). Measured on an AMD EPYC with AVX2 (the README has the times): 1009
- *   points, a prime, take about 360 times as long as 1024, and 4099 about 970 times as long as
+ *   other frequencies). Measured on an AMD EPYC with AVX-512 (the README has the times): 1009
+ *   points, a prime, take about 110 times as long as 1024, and 4099 about 280 times as long as
  *   4320.
  *
  * @par Memory during a transform
