@@ -1,123 +1,101 @@
-// The transform of a given complex plan yields the same bytes on every target.
+// The same call with the same input gives the same output bytes on every target: each target
+// builds its own plans, transforms fixed inputs and compares the hashes of the outputs with the
+// listing recorded on Linux x86_64 (cross_target_listing.txt, built into this program). The cases
+// are in cross_target_listing.cpp: every complex length 1 to 2048 and every even real length 2 to
+// 2048, both directions, large lengths, multi-dimensional shapes, and one call each in place,
+// with an input stride and through the plan cache.
 //
-// The C library's cos and sin may differ by an ulp between platforms, so a plan built here may
-// differ from one built on Linux x86_64. The transform itself must not: cross_target_cases.inc
-// carries plans, inputs and outputs made on Linux x86_64 (by cross_target_data_generator.cpp),
-// and each target must reproduce every output byte from those plan and input bytes, out of
-// place, in place and with an input stride.
-
-#include "vornfft.h"
-
+// A failure lists every line that differs, the line computed here next to the recorded one.
+// Re-record the listing, on Linux x86_64 only and only when an output changes on purpose:
+//   cmake --build --preset default --target vornfft_cross_target_listing_recorder
+//   build/default/fft/tests/vornfft_cross_target_listing_recorder > fft/tests/cross_target_listing.txt
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cross_target_listing.h"
+
 namespace {
 
-struct CrossTargetCase {
-    int32_t length;
-    int32_t inverse_flag;
-    const char *plan_hex;
-    const char *input_hex;
-    const char *output_hex;
+using cross_target::Group;
+using cross_target::ListingCase;
+
+// The listing as string literals, one per line (written by CMake from cross_target_listing.txt).
+const char *const kRecordedLines[] = {
+#include "cross_target_recorded_listing.inc"
 };
 
-const CrossTargetCase kCases[] = {
-#include "cross_target_cases.inc"
-};
+// A line without its last word, the hash.
+std::string name_of(const std::string &line) { return line.substr(0, line.rfind(' ')); }
 
-std::vector<unsigned char> from_hex(const char *hex) {
-    auto nibble = [](char c) -> unsigned {
-        return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'a' + 10);
-    };
-    std::vector<unsigned char> bytes(std::strlen(hex) / 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<unsigned char>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+// Names in `names` that `others` lacks, one per line.
+std::string missing_from(const std::vector<std::string> &names,
+                         const std::vector<std::string> &others) {
+    const std::set<std::string> other_set(others.begin(), others.end());
+    std::string report;
+    for (const std::string &name : names) {
+        if (other_set.count(name) == 0) report += "    " + name + "\n";
     }
-    return bytes;
+    return report;
 }
 
-// Complex samples made from raw bytes (the storage also keeps a plan aligned for doubles).
-std::vector<vorn_fft_complex> samples_from(const std::vector<unsigned char> &bytes) {
-    std::vector<vorn_fft_complex> samples((bytes.size() + sizeof(vorn_fft_complex) - 1) /
-                                          sizeof(vorn_fft_complex));
-    std::memcpy(samples.data(), bytes.data(), bytes.size());
-    return samples;
+TEST(CrossTargetListing, RecordingHoldsEveryCaseInOrder) {
+    std::vector<std::string> names;
+    for (const ListingCase &listing_case : cross_target::listing_cases()) {
+        names.push_back(listing_case.name);
+    }
+    std::vector<std::string> recorded_names;
+    for (const char *line : kRecordedLines) recorded_names.push_back(name_of(line));
+    EXPECT_TRUE(names == recorded_names)
+        << "the cases and the recorded listing disagree (" << names.size() << " cases, "
+        << recorded_names.size() << " recorded lines): re-record it (see cross_target_test.cpp)\n"
+        << "  cases not recorded:\n" << missing_from(names, recorded_names)
+        << "  recorded lines of no case:\n" << missing_from(recorded_names, names);
 }
 
-std::string hex_of(const vorn_fft_complex &c) {
-    uint64_t re, im;
-    std::memcpy(&re, &c.re, sizeof re);
-    std::memcpy(&im, &c.im, sizeof im);
-    char text[64];
-    std::snprintf(text, sizeof text, "(%016" PRIx64 ", %016" PRIx64 ")", re, im);
-    return text;
-}
+}  // namespace
 
-// Empty when the two arrays hold the same bytes; otherwise names the first bin that differs.
-std::string first_difference(const std::vector<vorn_fft_complex> &actual,
-                             const std::vector<vorn_fft_complex> &expected) {
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        if (std::memcmp(&actual[k], &expected[k], sizeof(vorn_fft_complex)) != 0) {
-            return "bin " + std::to_string(k) + ": got " + hex_of(actual[k]) + ", want " +
-                   hex_of(expected[k]);
+namespace cross_target {
+// Names the group in the messages of a failing test.
+void PrintTo(Group group, std::ostream *out) { *out << group_title(group); }
+}  // namespace cross_target
+
+namespace {
+
+class CrossTargetListing : public ::testing::TestWithParam<Group> {};
+
+TEST_P(CrossTargetListing, OutputsHashAsRecordedOnLinuxX86_64) {
+    std::map<std::string, std::string> recorded;
+    for (const char *line : kRecordedLines) recorded[name_of(line)] = line;
+
+    int cases = 0;
+    int differing = 0;
+    std::string report;
+    for (const ListingCase &listing_case : cross_target::listing_cases()) {
+        if (listing_case.group != GetParam()) continue;
+        ++cases;
+        const std::string line = cross_target::listing_line(listing_case);
+        const auto found = recorded.find(listing_case.name);
+        const std::string expected = found != recorded.end() ? found->second : "(no such line)";
+        if (line != expected) {
+            ++differing;
+            report += "  computed: " + line + "\n  recorded: " + expected + "\n";
         }
     }
-    return {};
+    EXPECT_EQ(differing, 0) << differing << " of " << cases
+                            << " outputs differ from the listing recorded on Linux x86_64:\n"
+                            << report;
 }
 
-class CrossTarget : public ::testing::TestWithParam<CrossTargetCase> {
-  protected:
-    void SetUp() override {
-        const CrossTargetCase &c = GetParam();
-        n_ = static_cast<std::size_t>(c.length);
-        plan_storage_ = samples_from(from_hex(c.plan_hex));
-        input_ = samples_from(from_hex(c.input_hex));
-        expected_ = samples_from(from_hex(c.output_hex));
-        ASSERT_EQ(input_.size(), n_);
-        ASSERT_EQ(expected_.size(), n_);
-        ASSERT_EQ(plan()->length, c.length);
-        ASSERT_EQ(plan()->inverse_flag, c.inverse_flag);
-    }
-
-    const vorn_fft_plan *plan() const {
-        return reinterpret_cast<const vorn_fft_plan *>(plan_storage_.data());
-    }
-
-    std::size_t n_ = 0;
-    std::vector<vorn_fft_complex> plan_storage_, input_, expected_;
-};
-
-TEST_P(CrossTarget, OutOfPlaceGivesTheRecordedBytes) {
-    std::vector<vorn_fft_complex> out(n_);
-    vorn_fft(plan(), input_.data(), out.data());
-    EXPECT_EQ(first_difference(out, expected_), "");
-}
-
-TEST_P(CrossTarget, InPlaceGivesTheRecordedBytes) {
-    std::vector<vorn_fft_complex> data = input_;
-    vorn_fft(plan(), data.data(), data.data());
-    EXPECT_EQ(first_difference(data, expected_), "");
-}
-
-TEST_P(CrossTarget, StridedInputGivesTheRecordedBytes) {
-    constexpr int32_t kStride = 3;
-    std::vector<vorn_fft_complex> strided(n_ * kStride, vorn_fft_complex{-7.0, 7.0});
-    for (std::size_t i = 0; i < n_; ++i) strided[i * kStride] = input_[i];
-    std::vector<vorn_fft_complex> out(n_);
-    vorn_fft_stride(plan(), strided.data(), out.data(), kStride);
-    EXPECT_EQ(first_difference(out, expected_), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(RecordedOnX86_64, CrossTarget, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CrossTargetCase> &info) {
-                             return "length" + std::to_string(info.param.length) +
-                                    (info.param.inverse_flag != 0 ? "_inverse" : "_forward");
+INSTANTIATE_TEST_SUITE_P(EveryGroup, CrossTargetListing,
+                         ::testing::Values(Group::complex_lengths, Group::real_lengths,
+                                           Group::large_lengths, Group::multi_dimensional,
+                                           Group::call_variants),
+                         [](const ::testing::TestParamInfo<Group> &info) {
+                             return std::string(cross_target::group_title(info.param));
                          });
 
 }  // namespace
