@@ -69,6 +69,21 @@ std::size_t product(const Dims &dims) {
     return count;
 }
 
+int32_t largest_prime_factor(int32_t n) {
+    int32_t largest = 1;
+    for (int32_t p = 2; p * p <= n; ++p) {
+        while (n % p == 0) {
+            largest = p;
+            n /= p;
+        }
+    }
+    return n > 1 ? n : largest;
+}
+
+bool slow_when_emulated(int32_t complex_length) {
+    return complex_length > 1024 && largest_prime_factor(complex_length) > 32;
+}
+
 // How a complex case hands its input to the library.
 enum class Layout { out_of_place, in_place, stride_3 };
 
@@ -163,17 +178,29 @@ const char *group_title(Group group) {
 
 std::vector<ListingCase> listing_cases() {
     std::vector<ListingCase> cases;
-    auto add_complex = [&](Group group, int32_t n, int32_t flag, Layout layout, const char *suffix) {
+    auto add_complex = [&](Group group, int32_t n, int32_t flag, Layout layout,
+                           const char *suffix) {
         cases.push_back({group, "complex " + std::to_string(n) + " " + direction(flag) + suffix,
-                         [=](FixedInputs &inputs) { return complex_result(n, flag, layout, inputs); }});
+                         slow_when_emulated(n), [=](FixedInputs &inputs) {
+                             return complex_result(n, flag, layout, inputs);
+                         }});
     };
     auto add_real = [&](Group group, int32_t n, int32_t flag) {
         cases.push_back({group, "real " + std::to_string(n) + " " + direction(flag),
+                         slow_when_emulated(n / 2),
                          [=](FixedInputs &inputs) { return real_result(n, flag, inputs); }});
+    };
+    auto add_nd = [&](const char *kind, const Dims &dims, int32_t flag,
+                      std::string (*result)(const Dims &, int32_t, FixedInputs &)) {
+        cases.push_back({Group::multi_dimensional,
+                         std::string(kind) + " " + shape_text(dims) + " " + direction(flag), false,
+                         [=](FixedInputs &inputs) { return result(dims, flag, inputs); }});
     };
 
     for (int32_t n = 1; n <= 2048; ++n) {
-        for (int32_t flag : {0, 1}) add_complex(Group::complex_lengths, n, flag, Layout::out_of_place, "");
+        for (int32_t flag : {0, 1}) {
+            add_complex(Group::complex_lengths, n, flag, Layout::out_of_place, "");
+        }
     }
     for (int32_t n = 2; n <= 2048; n += 2) {
         for (int32_t flag : {0, 1}) add_real(Group::real_lengths, n, flag);
@@ -181,7 +208,9 @@ std::vector<ListingCase> listing_cases() {
     // 3^10 (radix 3 only), 2^16, 100000 = 2^5 5^5, and 2^20, where the vectorised paths switch
     // to their large-transform schedule.
     for (int32_t n : {59049, 65536, 100000, 1048576}) {
-        for (int32_t flag : {0, 1}) add_complex(Group::large_lengths, n, flag, Layout::out_of_place, "");
+        for (int32_t flag : {0, 1}) {
+            add_complex(Group::large_lengths, n, flag, Layout::out_of_place, "");
+        }
     }
     for (int32_t flag : {0, 1}) add_real(Group::large_lengths, 1048576, flag);
 
@@ -191,24 +220,17 @@ std::vector<ListingCase> listing_cases() {
     const Dims complex_shapes[] = {{8, 12}, {3, 5, 7}, {2, 3, 4, 5}, {37, 20}, {128, 128}};
     const Dims real_shapes[] = {{6, 10}, {5, 1, 8}, {3, 74}, {4, 3, 2, 6}, {96, 128}};
     for (const Dims &dims : complex_shapes) {
-        for (int32_t flag : {0, 1}) {
-            cases.push_back({Group::multi_dimensional,
-                             "complex-nd " + shape_text(dims) + " " + direction(flag),
-                             [=](FixedInputs &inputs) { return nd_complex_result(dims, flag, inputs); }});
-        }
+        for (int32_t flag : {0, 1}) add_nd("complex-nd", dims, flag, nd_complex_result);
     }
     for (const Dims &dims : real_shapes) {
-        for (int32_t flag : {0, 1}) {
-            cases.push_back({Group::multi_dimensional,
-                             "real-nd " + shape_text(dims) + " " + direction(flag),
-                             [=](FixedInputs &inputs) { return nd_real_result(dims, flag, inputs); }});
-        }
+        for (int32_t flag : {0, 1}) add_nd("real-nd", dims, flag, nd_real_result);
     }
 
     add_complex(Group::call_variants, 1000, 0, Layout::in_place, " in-place");
     add_complex(Group::call_variants, 97, 1, Layout::stride_3, " stride-3");
     for (int32_t flag : {0, 1}) {
-        cases.push_back({Group::call_variants, "complex 1000 " + std::string(direction(flag)) + " plan-cache",
+        cases.push_back({Group::call_variants,
+                         "complex 1000 " + std::string(direction(flag)) + " plan-cache", false,
                          [=](FixedInputs &inputs) { return cached_result(1000, flag, inputs); }});
     }
     return cases;

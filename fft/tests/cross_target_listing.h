@@ -26,6 +26,9 @@ const char *group_title(Group group);
 struct ListingCase {
     Group group;
     std::string name;  // the line without its hash, such as "complex 1024 forward"
+    // A complex transform of more than 1024 points with a prime factor above 32, whose
+    // general-radix stage costs the square of that factor per point: slow under emulation.
+    bool slow_when_emulated;
     // Builds the plan, transforms values drawn from `inputs` and returns the hash of the output
     // as 16 lowercase hex digits ("no-plan" when the library built no plan).
     std::function<std::string(FixedInputs &inputs)> result;

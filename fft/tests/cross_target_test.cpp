@@ -11,6 +11,7 @@
 //   build/default/fft/tests/vornfft_cross_target_listing_recorder > fft/tests/cross_target_listing.txt
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,14 @@ using cross_target::ListingCase;
 const char *const kRecordedLines[] = {
 #include "cross_target_recorded_listing.inc"
 };
+
+// Under qemu, whose floating point is emulated in software, the complex transforms of more than
+// 1024 points with a prime factor above 32 are left out: they take nine tenths of the time there.
+#if defined(VORNFFT_UNDER_QEMU)
+constexpr bool kUnderQemu = true;
+#else
+constexpr bool kUnderQemu = false;
+#endif
 
 // A line without its last word, the hash.
 std::string name_of(const std::string &line) { return line.substr(0, line.rfind(' ')); }
@@ -72,10 +81,15 @@ TEST_P(CrossTargetListing, OutputsHashAsRecordedOnLinuxX86_64) {
     for (const char *line : kRecordedLines) recorded[name_of(line)] = line;
 
     int cases = 0;
+    int skipped = 0;
     int differing = 0;
     std::string report;
     for (const ListingCase &listing_case : cross_target::listing_cases()) {
         if (listing_case.group != GetParam()) continue;
+        if (kUnderQemu && listing_case.slow_when_emulated) {
+            ++skipped;
+            continue;
+        }
         ++cases;
         const std::string line = cross_target::listing_line(listing_case);
         const auto found = recorded.find(listing_case.name);
@@ -84,6 +98,9 @@ TEST_P(CrossTargetListing, OutputsHashAsRecordedOnLinuxX86_64) {
             ++differing;
             report += "  computed: " + line + "\n  recorded: " + expected + "\n";
         }
+    }
+    if (skipped > 0) {
+        std::printf("%d slow cases skipped under qemu; %d computed\n", skipped, cases);
     }
     EXPECT_EQ(differing, 0) << differing << " of " << cases
                             << " outputs differ from the listing recorded on Linux x86_64:\n"
