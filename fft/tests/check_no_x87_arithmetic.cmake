@@ -5,9 +5,9 @@
 #
 # The whole DLL is checked, not only the FFT's functions: also what the linker put into it
 # besides them, the C runtime's start-up, thread-local-storage and relocation code and libgcc's
-# helpers (such as __chkstk_ms and __cpu_indicator_init). The C runtime's library functions
-# (malloc, memcpy, ...) are not in the DLL: it calls them in msvcrt.dll through import stubs, and
-# none of them computes a value of the FFT. The library calls none of the C runtime's math
+# helpers (such as __chkstk_ms and __cpu_indicator_init). What the DLL imports is not in it: the
+# C runtime's malloc, memcpy and the like from msvcrt.dll, libgcc's 64-bit integer division from
+# its DLL; none of them computes with doubles. The library calls none of the C runtime's math
 # functions: its cosine and sine are its own (src/sincos*.cpp).
 #
 # Allowed: loads and stores of the x87 stack (fld, fst, fild, fistp and their forms), since

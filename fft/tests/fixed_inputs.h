@@ -31,9 +31,9 @@ class Fnv1a {
 };
 
 // A fixed sequence of doubles from a seed, made with integer arithmetic (splitmix64) and exact
-// conversions only: each value is a 53-bit signed integer, which converts to double exactly, times
-// a power of two from 2^-56 to 2^-49, which is exact too. So the values lie in [-8, 8), spread over
-// several exponents, with full 53-bit significands.
+// conversions only: each value is a signed integer of up to 53 bits, which converts to double
+// exactly, times a power of two from 2^-56 to 2^-49, which is exact too. So the values lie in
+// [-8, 8), spread over several exponents, most of them with all 53 significant bits in use.
 class FixedInputs {
   public:
     explicit FixedInputs(std::uint64_t seed) : state_(seed) {}
