@@ -94,14 +94,18 @@ Fixed multiply_small(const Fixed &a, uint32_t m, int limbs) {
     return r;
 }
 
-// a / d, truncated (error below one unit).
+// a / d for d < 2^16, truncated (error below one unit). The division runs on 16-bit digits, so
+// that every quotient is a 32-bit one: 32-bit targets then need no helper routine for 64-bit
+// division from the compiler's support library.
 Fixed divide_small(const Fixed &a, uint32_t d, int limbs) {
     Fixed r = zero();
-    uint64_t remainder = 0;
+    uint32_t remainder = 0;  // below d
     for (int i = limbs; i >= 0; --i) {
-        const uint64_t current = (remainder << 32) | a.word[i];
-        r.word[i] = static_cast<uint32_t>(current / d);
-        remainder = current % d;
+        const uint32_t high = (remainder << 16) | (a.word[i] >> 16);
+        const uint32_t high_quotient = high / d;
+        const uint32_t low = ((high % d) << 16) | (a.word[i] & 0xffffu);
+        r.word[i] = (high_quotient << 16) | (low / d);
+        remainder = low % d;
     }
     return r;
 }
@@ -155,6 +159,8 @@ Fixed taylor(const Fixed &r, bool odd, uint32_t input_error, int limbs, uint32_t
     Fixed negative_sum = odd ? zero() : term;
     uint32_t terms = odd ? 1 : 2;
     bool negative = odd;  // the sign of the next term
+    // The series ends before n reaches 200 (0.8^200 / 200! < 2^-1000), so the divisors stay
+    // below 2^16.
     while (!is_zero(term, limbs)) {
         term = divide_small(multiply(term, r2, limbs), (n + 1) * (n + 2), limbs);
         n += 2;
