@@ -20,23 +20,11 @@ namespace {
 void fill_twiddles(vorn_fft_plan *plan) {
     const double minus_two_pi = -6.283185307179586;
     const int32_t length = plan->length;
-    for (int32_t first = 0; first < length; first += kLanes) {
-        // kLanes phases at a time; lanes past the end repeat a valid phase and are dropped.
-        double phases[kLanes];
-        for (int i = 0; i < kLanes; ++i) {
-            const int32_t k = first + i < length ? first + i : 0;
-            double phase = (static_cast<double>(k) * minus_two_pi) / static_cast<double>(length);
-            if (plan->inverse_flag != 0) phase = phase * -1.0;
-            phases[i] = phase;
-        }
-        CosSin twiddles[kLanes];
-        cos_sin_lanes(phases, twiddles);
-        const int count = length - first < kLanes ? static_cast<int>(length - first) : kLanes;
-        for (int i = 0; i < count; ++i) {
-            plan->twiddle_table[first + i].re = twiddles[i].cos;
-            plan->twiddle_table[first + i].im = twiddles[i].sin;
-        }
-    }
+    const bool inverse = plan->inverse_flag != 0;
+    fill_cos_sin(plan->twiddle_table, length, [=](int32_t k) {
+        const double phase = (static_cast<double>(k) * minus_two_pi) / static_cast<double>(length);
+        return inverse ? phase * -1.0 : phase;
+    });
 }
 
 // The largest r with r * r <= n, for n >= 1: the floor of the square root of n, which is what

@@ -12,24 +12,10 @@ namespace {
 // are each correctly rounded.
 void fill_split_twiddles(vorn_fft_complex *split, int32_t m, int32_t inverse_flag) {
     const double minus_pi = -3.141592653589793;
-    const int32_t count = m / 2;
-    for (int32_t first = 0; first < count; first += kLanes) {
-        // kLanes phases at a time; lanes past the end repeat a valid phase and are dropped.
-        double phases[kLanes];
-        for (int i = 0; i < kLanes; ++i) {
-            const int32_t k = first + i < count ? first + i + 1 : 1;
-            double phi = (static_cast<double>(k) / static_cast<double>(m) + 0.5) * minus_pi;
-            if (inverse_flag != 0) phi = phi * -1.0;
-            phases[i] = phi;
-        }
-        CosSin twiddles[kLanes];
-        cos_sin_lanes(phases, twiddles);
-        const int taken = count - first < kLanes ? static_cast<int>(count - first) : kLanes;
-        for (int i = 0; i < taken; ++i) {
-            split[first + i].re = twiddles[i].cos;
-            split[first + i].im = twiddles[i].sin;
-        }
-    }
+    fill_cos_sin(split, m / 2, [=](int32_t i) {
+        const double phi = (static_cast<double>(i + 1) / static_cast<double>(m) + 0.5) * minus_pi;
+        return inverse_flag != 0 ? phi * -1.0 : phi;
+    });
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #ifndef VORNFFT_SINCOS_H
 #define VORNFFT_SINCOS_H
 
+#include <stdint.h>
+
 namespace vornfft {
 
 struct CosSin {
@@ -29,6 +31,23 @@ CosSin cos_sin(double x);
 // The same for kLanes phases at once, faster than one at a time: out[i] = cos_sin(x[i]).
 constexpr int kLanes = 8;
 void cos_sin_lanes(const double *x, CosSin *out);
+
+// Fills table[0 .. count) with (cos, sin) of phase_of(i), kLanes phases at a time (lanes past
+// the end compute phase_of(0) and are dropped). Table is any array of {re, im} doubles.
+template <typename Entry, typename PhaseOf>
+void fill_cos_sin(Entry *table, int32_t count, PhaseOf phase_of) {
+    for (int32_t first = 0; first < count; first += kLanes) {
+        double phases[kLanes];
+        for (int i = 0; i < kLanes; ++i) phases[i] = phase_of(first + i < count ? first + i : 0);
+        CosSin values[kLanes];
+        cos_sin_lanes(phases, values);
+        const int taken = count - first < kLanes ? static_cast<int>(count - first) : kLanes;
+        for (int i = 0; i < taken; ++i) {
+            table[first + i].re = values[i].cos;
+            table[first + i].im = values[i].sin;
+        }
+    }
+}
 
 // The pieces, for the tests.
 
