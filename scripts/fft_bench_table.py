@@ -15,6 +15,10 @@ FFTW and of that path with path/FFTW and plain/path per case, and last the geome
 path/FFTW per group of cases (the groups the speed goals name) and the worst case of each group,
 one column per path. A group only partly measured (a filtered run) says how many of its cases
 it covers.
+
+The benchmark forces each path in turn through its own switch (its copy of the library is built
+with it), so that every path is measured in the same run; it does not use VORNFFT_MAX_ISA, which
+caps only the automatic choice (the "ours" cases and the automatic path named in the heading).
 """
 import json
 import math

@@ -14,8 +14,8 @@
  *     multiply-add), and every twiddle factor is its cosine and sine correctly rounded, computed
  *     by the library itself: the same call with the same input gives the same output bytes on
  *     every CPU, operating system and architecture the library supports.
- *   - Failures are reported by a null result; transforms return nothing. No function reads the
- *     environment. The only global state is the plan cache (vfc_fft, vfc_ifft, vfc_cleanup), and
+ *   - Failures are reported by a null result; transforms return nothing. The only environment variable
+ *     read is VORNFFT_MAX_ISA (below). The only global state is the plan cache (vfc_fft, vfc_ifft, vfc_cleanup), and
  *     the only message is the layout self-check of vorn_fftnd_alloc, which never prints unless
  *     the library itself is broken.
  *
@@ -49,6 +49,18 @@
  *   other frequencies). Measured on an AMD EPYC with AVX-512 (the README has the times): 1009
  *   points, a prime, take about 110 times as long as 1024, and 4099 about 280 times as long as
  *   4320.
+ *
+ * @par Instruction sets and VORNFFT_MAX_ISA
+ *   On x86 a transform runs on the widest of the library's SSE2, AVX2 and AVX-512 code paths that
+ *   the processor and operating system support; on 64-bit ARM on its NEON path; elsewhere on
+ *   plain C++. Every path gives the same bytes. The environment variable VORNFFT_MAX_ISA caps
+ *   the choice: "plain", "sse2", "avx2", "avx512" or "neon", in any case, selects the widest
+ *   path the processor has whose registers are not wider than the named one's (64 bits for
+ *   plain, 128 for sse2 and neon, 256 for avx2, 512 for avx512; so "neon" on x86 means SSE2,
+ *   and "sse2" on 64-bit ARM means NEON). Any other value, an empty one included, is ignored
+ *   and the automatic choice stands. The variable is read once, on the first transform of the
+ *   process; changing it later has no effect. Since the output does not change, the cap
+ *   changes only speed.
  *
  * @par Memory during a transform
  *   A transform takes at most 32 KiB of the calling thread's stack (split twiddles for the

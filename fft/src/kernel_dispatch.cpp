@@ -2,6 +2,7 @@
 // path, and the path a transform runs on.
 #include "butterflies.h"
 #include "kernel_paths.h"
+#include "path_cap.h"
 
 namespace vornfft {
 
@@ -39,19 +40,13 @@ bool wide_path_supported(kernel_path path) {
 int forced_path = -1;
 #endif
 
-// The widest path the processor supports. The compiler runtime detects the processor once and
-// keeps the answer (including whether the operating system saves the wide registers), so asking
-// on every transform costs a load and a test.
-kernel_path widest_available_path() {
-#if defined(VORNFFT_HAS_X86_PATHS)
-    if (wide_path_supported(kernel_path::avx512)) return kernel_path::avx512;
-    if (wide_path_supported(kernel_path::avx2)) return kernel_path::avx2;
-    return kernel_path::sse2;
-#elif defined(VORNFFT_HAS_NEON_PATH)
-    return kernel_path::neon;
-#else
-    return kernel_path::plain;
-#endif
+// The path transforms take unless a test forces one: the widest the processor supports within
+// the cap VORNFFT_MAX_ISA. Both are read once, on the first call (a thread-safe initialisation),
+// and kept: later changes to the environment have no effect.
+kernel_path automatic_path() {
+    static const kernel_path chosen =
+        widest_path_within(path_cap_width_from_environment(), kernel_path_available);
+    return chosen;
 }
 
 }  // namespace
@@ -75,7 +70,7 @@ kernel_path active_kernel_path() {
 #if defined(VORNFFT_KERNEL_SWITCH)
     if (forced_path >= 0) return static_cast<kernel_path>(forced_path);
 #endif
-    return widest_available_path();
+    return automatic_path();
 }
 
 #if defined(VORNFFT_KERNEL_SWITCH)

@@ -3,10 +3,10 @@
 // The plain path (fft_recurse with the plain kernels) is the reference. The vectorised paths
 // compute every output value with exactly the operations of the plain path, several butterflies
 // per instruction; their output is identical to the plain path's bit for bit, which the tests
-// check path by path. The best path the processor supports is chosen by CPU detection on every
-// transform (the detection result is cached by the compiler runtime). On 64-bit ARM the NEON path
-// is always the one, since every such processor has it; on processors other than x86 and 64-bit
-// ARM the plain path is the only one.
+// check path by path. The widest path the processor supports is chosen by CPU detection on the
+// first transform, within the cap VORNFFT_MAX_ISA puts on it (path_cap.h), and kept. On 64-bit
+// ARM the NEON path is the one, since every such processor has it; on processors other than x86
+// and 64-bit ARM the plain path is the only one.
 #ifndef VORNFFT_KERNEL_PATHS_H
 #define VORNFFT_KERNEL_PATHS_H
 
@@ -37,7 +37,8 @@ constexpr int32_t kScratchLanes = 8;
 // Whether this build and this processor can run `path`.
 bool kernel_path_available(kernel_path path);
 
-// The path transforms use: the widest available one, or the forced one in test builds.
+// The path transforms use: the widest available one within the cap VORNFFT_MAX_ISA, or the
+// forced one in test builds.
 kernel_path active_kernel_path();
 
 // Runs the job on the active path.

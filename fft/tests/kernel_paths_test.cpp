@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel_paths.h"
+#include "path_cap.h"
 #include "real_split.h"
 #include "test_support.h"
 #include "vornfft.h"
@@ -453,6 +454,88 @@ TEST(KernelPathChoice, AutomaticChoiceIsAvailableAndForcingOverridesIt) {
 #else
     EXPECT_EQ(vornfft::active_kernel_path(), kernel_path::plain);
 #endif
+}
+
+// VORNFFT_MAX_ISA names a path in any case; every other text is no cap.
+TEST(PathCap, NamesAPathInAnyCaseAndNothingElse) {
+    const struct {
+        const char *text;
+        int width;
+    } cases[] = {
+        {"plain", 64},  {"PLAIN", 64},   {"sse2", 128},   {"SSE2", 128},  {"neon", 128},
+        {"Neon", 128},  {"avx2", 256},   {"AvX2", 256},   {"avx512", 512}, {"AVX512", 512},
+        {nullptr, 0},   {"", 0},         {"avx", 0},      {"avx-512", 0}, {"avx512f", 0},
+        {"sse", 0},     {" avx2", 0},    {"avx2 ", 0},    {"plai", 0},    {"sse2\n", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(vornfft::path_cap_width(c.text), c.width) << (c.text ? c.text : "(null)");
+    }
+}
+
+// The capped choice is the widest path the processor has within the cap's width, on each kind
+// of processor.
+TEST(PathCap, ChoosesTheWidestAvailablePathWithinTheCap) {
+    using paths = std::vector<kernel_path>;
+    const paths avx512_machine = {kernel_path::sse2, kernel_path::avx2, kernel_path::avx512};
+    const paths avx2_machine = {kernel_path::sse2, kernel_path::avx2};
+    const paths sse2_machine = {kernel_path::sse2};
+    const paths neon_machine = {kernel_path::neon};
+    const paths plain_machine = {};
+    const struct {
+        const paths *machine;
+        const char *cap;
+        kernel_path chosen;
+    } cases[] = {
+        {&avx512_machine, nullptr, kernel_path::avx512},
+        {&avx512_machine, "avx512", kernel_path::avx512},
+        {&avx512_machine, "avx2", kernel_path::avx2},
+        {&avx512_machine, "sse2", kernel_path::sse2},
+        {&avx512_machine, "neon", kernel_path::sse2},
+        {&avx512_machine, "plain", kernel_path::plain},
+        {&avx512_machine, "unknown", kernel_path::avx512},
+        {&avx2_machine, "avx512", kernel_path::avx2},
+        {&avx2_machine, "AVX2", kernel_path::avx2},
+        {&avx2_machine, "sse2", kernel_path::sse2},
+        {&sse2_machine, "avx512", kernel_path::sse2},
+        {&sse2_machine, "plain", kernel_path::plain},
+        {&neon_machine, nullptr, kernel_path::neon},
+        {&neon_machine, "avx512", kernel_path::neon},
+        {&neon_machine, "sse2", kernel_path::neon},
+        {&neon_machine, "plain", kernel_path::plain},
+        {&plain_machine, "avx512", kernel_path::plain},
+    };
+    for (const auto &c : cases) {
+        const paths &machine = *c.machine;
+        auto available = [&](kernel_path path) {
+            for (kernel_path p : machine) {
+                if (p == path) return true;
+            }
+            return false;
+        };
+        EXPECT_EQ(path_name(vornfft::widest_path_within(vornfft::path_cap_width(c.cap),
+                                                        available)),
+                  std::string(path_name(c.chosen)))
+            << "cap " << (c.cap ? c.cap : "(none)") << " on a machine with " << machine.size()
+            << " vectorised paths";
+    }
+}
+
+// Run by the build with VORNFFT_MAX_ISA set in the environment and VORNFFT_EXPECTED_PATH naming
+// the path it must give on this target; the first transform reads the cap, and the plain path's
+// bytes come out.
+TEST(PathCap, TheEnvironmentCapsTheAutomaticChoice) {
+    const char *expected = std::getenv("VORNFFT_EXPECTED_PATH");
+    if (expected == nullptr) GTEST_SKIP() << "run by the build with VORNFFT_MAX_ISA set";
+    const int32_t length = 1001;
+    PlanPtr forward(vorn_fft_alloc(length, 0, nullptr, nullptr));
+    const std::vector<C> input = random_samples(length, 11);
+    std::vector<C> capped(length), plain(length);
+    vorn_fft(forward.get(), input.data(), capped.data());
+    EXPECT_EQ(std::string(path_name(vornfft::active_kernel_path())), expected);
+    vornfft::force_kernel_path(kernel_path::plain);
+    vorn_fft(forward.get(), input.data(), plain.data());
+    vornfft::clear_forced_kernel_path();
+    EXPECT_TRUE(same_bytes(capped.data(), plain.data(), length * sizeof(C)));
 }
 
 #if defined(VORNFFT_HAS_X86_PATHS)
