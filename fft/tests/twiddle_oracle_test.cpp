@@ -77,11 +77,14 @@ double relative_error(DoubleDouble v, __float128 exact) {
     return static_cast<double>(fabsq(sum - exact) / fabsq(static_cast<__float128>(v.hi)));
 }
 
-// Checks the fast evaluation of kLanes phases against the oracle: its error bound, and that
-// the rounding test passes only values whose hi part is the correctly rounded one.
+// Checks the fast evaluation of the first count (at most kLanes) phases against the oracle: its
+// error bound, and that the rounding test passes only values whose hi part is the correctly
+// rounded one. The lanes past count evaluate 0.
 void check_fast_path(const double *phases, int count, SweepStatistics &statistics) {
+    double lanes[kLanes] = {};
+    std::copy(phases, phases + count, lanes);
     CosSinApproximation approximation[kLanes];
-    vornfft::cos_sin_approximations(phases, approximation);
+    vornfft::cos_sin_approximations(lanes, approximation);
     for (int i = 0; i < count; ++i) {
         const double x = phases[i];
         if (std::fabs(x) < 0x1p-27) continue;  // answered without the evaluation
