@@ -1,5 +1,7 @@
 // The one place where transforms choose their stage kernels: the plain kernel set for the plain
 // path, and the path a transform runs on.
+#include <atomic>
+
 #include "butterflies.h"
 #include "kernel_paths.h"
 #include "path_cap.h"
@@ -41,12 +43,20 @@ int forced_path = -1;
 #endif
 
 // The path transforms take unless a test forces one: the widest the processor supports within
-// the cap VORNFFT_MAX_ISA. Both are read once, on the first call (a thread-safe initialisation),
-// and kept: later changes to the environment have no effect.
+// the cap VORNFFT_MAX_ISA. Both are read on the first transform and the choice is kept: later
+// changes to the environment have no effect. Threads that make their first transforms at once
+// may each make the choice; they make the same one. (An atomic in place of a function-local
+// static, whose guard would need the C++ runtime.)
+std::atomic<int> chosen_path{-1};
+
 kernel_path automatic_path() {
-    static const kernel_path chosen =
-        widest_path_within(path_cap_width_from_environment(), kernel_path_available);
-    return chosen;
+    int path = chosen_path.load(std::memory_order_relaxed);
+    if (path < 0) {
+        path = static_cast<int>(
+            widest_path_within(path_cap_width_from_environment(), kernel_path_available));
+        chosen_path.store(path, std::memory_order_relaxed);
+    }
+    return static_cast<kernel_path>(path);
 }
 
 }  // namespace
