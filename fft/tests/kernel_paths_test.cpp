@@ -291,6 +291,26 @@ TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     }
 }
 
+// An outermost general stage run from a row copy of the twiddles, outputs in generator order
+// (general_positions_generator_rows.inc): periods p - 1 that fill whole passes on AVX2 and SSE2
+// (37, 43 on SSE2) or end in a pass of one, two or three registers (41, 43, 47 and 7 on AVX2),
+// a composite number of positions (11 * 37 * 41, 37 * 41 * 43), and a radix that divides its
+// positions, which keeps the positions in lanes (37 * 37); both directions, out of place, in
+// place and with input strides.
+TEST_F(KernelPaths, OutermostStagesFromRowsMatchInPlaceAndStrided) {
+    const int lengths[] = {37 * 41, 41 * 43, 43 * 47, 47 * 53, 7 * 37,
+                           11 * 37 * 41, 37 * 41 * 43, 37 * 37};
+    for (int length : lengths) {
+        for (int inverse : {0, 1}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, false},
+                                   complex_case{length, inverse, false, 3, false},
+                                   complex_case{length, inverse, false, 2, true}}) {
+                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+            }
+        }
+    }
+}
+
 // Lengths 1 to 300 in place and strided, where the tails of the vector loops and the leaf blocks
 // meet every small stage list.
 TEST_F(KernelPaths, SmallLengthsMatchInPlaceAndStrided) {
