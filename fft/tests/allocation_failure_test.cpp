@@ -41,10 +41,12 @@ TEST_F(AllocationFailure, PlansReturnNullWhenTheirBlockCannotBeHad) {
 
 // Out of place, lengths served by the dedicated kernels and small general radices need no
 // memory, so they cannot fail and do not even ask for any, on any path: large transforms
-// included, whose inner stages read copies of their twiddles kept in the output.
+// included, whose inner stages read copies of their twiddles kept in the output, and outermost
+// general stages whose row copy of the twiddles lies in the executor's spare stack room.
 TEST_F(AllocationFailure, OutOfPlaceTransformsWithSmallRadicesNeedNoMemory) {
     const int lengths[] = {1, 7, 60, 1024, 2 * 3 * 5 * 7 * 11 * 13, 31 * 4, 48000, 1 << 16,
-                           3 << 16, 1 << 18, 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3};
+                           3 << 16, 1 << 18, 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3 * 3,
+                           17 * 19, 23 * 29, 29 * 31};
     using vornfft::kernel_path;
     for (kernel_path path : {kernel_path::plain, kernel_path::sse2, kernel_path::avx2,
                              kernel_path::avx512, kernel_path::neon}) {
