@@ -291,6 +291,27 @@ TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     }
 }
 
+// An outermost general stage run from a row copy of the twiddles, outputs in generator order
+// (general_positions_generator_rows.inc): the copy in the executor's spare stack room (17 * 19,
+// 19 * 23, 23 * 29) or on the heap (the rest); last passes of one, two or three registers on
+// AVX2 (41, 43, 47) and passes that split the period evenly (17, 19, 23); a composite number of
+// positions (17 * 37 * 41, 37 * 41 * 43); and stages that keep their positions in lanes: a radix
+// that divides its positions (37 * 37) and one below the smallest radix run by rows (13 * 37).
+// Both directions, out of place, in place and with input strides.
+TEST_F(KernelPaths, OutermostStagesFromRowsMatchInPlaceAndStrided) {
+    const int lengths[] = {17 * 19, 19 * 23, 23 * 29, 37 * 41, 41 * 43, 43 * 47,
+                           47 * 53, 17 * 37 * 41, 37 * 41 * 43, 37 * 37, 13 * 37};
+    for (int length : lengths) {
+        for (int inverse : {0, 1}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, false},
+                                   complex_case{length, inverse, false, 3, false},
+                                   complex_case{length, inverse, false, 2, true}}) {
+                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
+            }
+        }
+    }
+}
+
 // Lengths 1 to 300 in place and strided, where the tails of the vector loops and the leaf blocks
 // meet every small stage list.
 TEST_F(KernelPaths, SmallLengthsMatchInPlaceAndStrided) {

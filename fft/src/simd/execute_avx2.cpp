@@ -7,7 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "butterflies.h"
 #include "kernel_paths.h"
+#include "memory.h"
 
 #if defined(VORNFFT_HAS_X86_PATHS)
 #include <immintrin.h>

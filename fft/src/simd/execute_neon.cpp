@@ -6,7 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "butterflies.h"
 #include "kernel_paths.h"
+#include "memory.h"
 
 #if defined(VORNFFT_HAS_NEON_PATH)
 
