@@ -245,10 +245,10 @@ VORNFFT_API void vorn_fft_cleanup(void);
  * All or nothing: the memory a transform needs (the in-place buffer; scratch for factors other
  * than 2, 3, 4 and 5 above 32) is obtained before anything is written, so when it cannot be had
  * the call returns and out is left exactly as it was. Lengths with a prime factor above 32 may
- * also ask for a copy of their twiddles while they run, and without it give the same result. Out
- * of place, a length with no prime factor above 32 allocates nothing. A null plan, in or out does nothing. input_stride is used as given,
- * 0 and negative values included: the caller makes sure that every position
- * in[n * input_stride] for n below plan->length is readable.
+ * also ask for a copy of their twiddles while they run, and without it give the same result.
+ * Out of place, a length with no prime factor above 32 allocates nothing. A null plan, in or
+ * out does nothing. input_stride is used as given, 0 and negative values included: the caller
+ * makes sure that every position in[n * input_stride] for n below plan->length is readable.
  *
  * The plan is only read: any number of threads may transform with one plan at the same time,
  * each into its own output. */
