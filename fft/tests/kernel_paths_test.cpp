@@ -269,13 +269,14 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
 }
 
 // Leaves of a large prime radix: one alone (a prime length), a few under small radices (two,
-// three, five and twelve leaves, so pairs of leaves and single ones where they do not fill a
-// group), and many under a general stage (17, 23 and 97 leaves below radices 17, 23 and 97 of
-// 19, 29 and 101 positions), both directions, out of place, in place and with input strides.
-// 10007 and 20495 in optimised builds only.
+// three, five, six and twelve leaves, so fives, pairs of leaves and single ones where they do
+// not fill a group, below and above the radix from which the roots are prefetched), and many
+// under a general stage (17, 23 and 97 leaves below radices 17, 23 and 97 of 19, 29 and 101
+// positions), both directions, out of place, in place and with input strides. 10007 and 20495
+// in optimised builds only.
 TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 17 * 19, 23 * 29, 97 * 101, 2584,
-                                2 * 3 * 4099};
+                                3 * 4099, 2 * 3 * 4099};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
