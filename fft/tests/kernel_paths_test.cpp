@@ -146,6 +146,24 @@ std::string large_cases_that_differ(const Lengths &lengths) {
     return "";
 }
 
+// Each length in both directions: out of place on sparse input, out of place with input stride 3
+// and in place with input stride 2 on dense input. The first case whose output differs on some
+// path, with those paths' names, or "" when none does.
+template <class Lengths>
+std::string strided_cases_that_differ(const Lengths &lengths) {
+    for (int length : lengths) {
+        for (int inverse : {0, 1}) {
+            for (complex_case c : {complex_case{length, inverse, true, 1, false},
+                                   complex_case{length, inverse, false, 3, false},
+                                   complex_case{length, inverse, false, 2, true}}) {
+                const std::string differ = complex_paths_that_differ(c);
+                if (!differ.empty()) return c.describe() + ": " + differ;
+            }
+        }
+    }
+    return "";
+}
+
 // The full sweeps cost seconds in an optimised build; sanitizer builds and emulated targets run
 // shorter ones.
 #if defined(VORNFFT_SHORT_SWEEP)
@@ -281,15 +299,7 @@ TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
 #endif
-    for (int length : lengths) {
-        for (int inverse : {0, 1}) {
-            for (complex_case c : {complex_case{length, inverse, true, 1, false},
-                                   complex_case{length, inverse, false, 3, false},
-                                   complex_case{length, inverse, false, 2, true}}) {
-                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
-            }
-        }
-    }
+    EXPECT_EQ(strided_cases_that_differ(lengths), "");
 }
 
 // An outermost general stage run from a row copy of the twiddles, outputs in generator order
@@ -302,15 +312,7 @@ TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
 TEST_F(KernelPaths, OutermostStagesFromRowsMatchInPlaceAndStrided) {
     const int lengths[] = {17 * 19, 19 * 23, 23 * 29, 37 * 41, 41 * 43, 43 * 47,
                            47 * 53, 17 * 37 * 41, 37 * 41 * 43, 37 * 37, 13 * 37};
-    for (int length : lengths) {
-        for (int inverse : {0, 1}) {
-            for (complex_case c : {complex_case{length, inverse, true, 1, false},
-                                   complex_case{length, inverse, false, 3, false},
-                                   complex_case{length, inverse, false, 2, true}}) {
-                ASSERT_EQ(complex_paths_that_differ(c), "") << c.describe();
-            }
-        }
-    }
+    EXPECT_EQ(strided_cases_that_differ(lengths), "");
 }
 
 // Lengths 1 to 300 in place and strided, where the tails of the vector loops and the leaf blocks
