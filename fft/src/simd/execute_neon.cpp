@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "butterflies.h"
+#include "execute.h"
 #include "kernel_paths.h"
 #include "memory.h"
 
