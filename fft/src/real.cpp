@@ -1,4 +1,6 @@
 // Real-input transforms of even length N = 2m, through one complex transform of length m.
+#include <stdint.h>
+
 #include "execute.h"
 #include "plan_layout.h"
 #include "real_split.h"
@@ -22,11 +24,18 @@ void fill_split_twiddles(vorn_fft_complex *split, int32_t m, int32_t inverse_fla
 
 // Z = the complex transform of the samples read as m complex values; then for each k the
 // spectra of the even and odd samples are separated from Z[k] and conj(Z[m - k]) and recombined
-// with split twiddle k - 1. Bins 0 and m come from Z[0] alone.
+// with split twiddle k - 1. Bins 0 and m come from Z[0] alone. Z lies in freq itself when the
+// samples lie elsewhere (the split reads each pair of bins before it writes them), so that the
+// split reads and writes one array instead of two; in the plan's scratch when they share memory.
 void real_forward_with(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq,
                        vorn_fft_complex *scratch) {
     const vorn_fft_plan *half = plan->half_plan;
-    vorn_fft_complex *Z = plan->scratch;
+    const uintptr_t samples = reinterpret_cast<uintptr_t>(time);
+    const uintptr_t bins = reinterpret_cast<uintptr_t>(freq);
+    const uintptr_t half_bytes = static_cast<uintptr_t>(half->length) * sizeof(vorn_fft_complex);
+    const bool apart =
+        samples + half_bytes <= bins || bins + half_bytes + sizeof(vorn_fft_complex) <= samples;
+    vorn_fft_complex *Z = apart ? freq : plan->scratch;
     run_transform_with(half, reinterpret_cast<const vorn_fft_complex *>(time), Z, 1, scratch);
     split_half_spectrum(Z, plan->split_twiddles, half->length, freq);
 }

@@ -18,7 +18,7 @@ namespace vornfft {
 
 // From Z, the complex transform of the m = N/2 values that the N real samples make, writes bins
 // 0 ... m of the real spectrum into freq, using the plan's floor(m/2) split twiddles. Z and freq
-// do not overlap.
+// are either one array (every step reads its bins before it writes them) or do not overlap.
 void split_half_spectrum(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
                          vorn_fft_complex *freq);
 

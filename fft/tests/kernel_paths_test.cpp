@@ -396,6 +396,14 @@ TEST_F(KernelPaths, RealSplitAndMergeMatchThePlainSteps) {
                       freq.assign(bins, C{7.0, 7.0});
                       vornfft::split_half_spectrum(values.data(), twiddles.data(), m,
                                                    freq.data());
+                      // The forward transform splits in place when its arrays lie apart: the
+                      // same bins from one array, on each path.
+                      std::vector<C> in_place(values.begin(), values.begin() + m);
+                      in_place.push_back(C{7.0, 7.0});
+                      vornfft::split_half_spectrum(in_place.data(), twiddles.data(), m,
+                                                   in_place.data());
+                      EXPECT_TRUE(same_bytes(in_place.data(), freq.data(), bins * sizeof(C)))
+                          << "split in place, half length " << m;
                   }),
                   "")
             << "split, half length " << m;
