@@ -47,6 +47,29 @@ void gather_columns(const vorn_fft_complex *src, int32_t length, ptrdiff_t strid
     }
 }
 
+void scatter_columns(const vorn_fft_complex *src, int32_t length, int32_t count,
+                     vorn_fft_complex *dst, ptrdiff_t stride) {
+    if (count == 4) {
+        // The usual case, unrolled: four sequential reads, four writes into one cache line.
+        const vorn_fft_complex *const s0 = src;
+        const vorn_fft_complex *const s1 = s0 + length;
+        const vorn_fft_complex *const s2 = s1 + length;
+        const vorn_fft_complex *const s3 = s2 + length;
+        for (int32_t j = 0; j < length; ++j) {
+            vorn_fft_complex *const row = dst + static_cast<ptrdiff_t>(j) * stride;
+            row[0] = s0[j];
+            row[1] = s1[j];
+            row[2] = s2[j];
+            row[3] = s3[j];
+        }
+        return;
+    }
+    for (int32_t j = 0; j < length; ++j) {
+        vorn_fft_complex *const row = dst + static_cast<ptrdiff_t>(j) * stride;
+        for (int32_t g = 0; g < count; ++g) row[g] = src[static_cast<ptrdiff_t>(g) * length + j];
+    }
+}
+
 void prefetch_bytes(const void *p, size_t bytes) {
     if (bytes > kPrefetchedBytes) return;
     const char *const start = static_cast<const char *>(p);

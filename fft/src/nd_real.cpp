@@ -2,6 +2,7 @@
 // dimension and a multi-dimensional complex transform along every column of half-spectrum bins,
 // joined by transposing copies through the plan's scratch.
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "execute.h"
@@ -63,6 +64,48 @@ inline bool columns_read_in_place(const vorn_fftndr_plan *plan) {
     return plan->outer_plan->dim_count == 1 && bin_count(plan) % 256 != 0;
 }
 
+// Whether the real samples and the bins lie apart: then neither direction needs the plan's
+// scratch to keep its input while it writes its output.
+inline bool arrays_apart(const void *a, size_t a_bytes, const void *b, size_t b_bytes) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a);
+    const uintptr_t y = reinterpret_cast<uintptr_t>(b);
+    return x + a_bytes <= y || y + b_bytes <= x;
+}
+
+// Column k of src (length samples, `stride` apart) transformed into column k of dst, for
+// k < count: kColumnBatch columns at a time, each read in place into its own column of `room`
+// (kColumnBatch * length samples; the batch shares the source lines while they are in the
+// cache), then the batch scattered into dst, every destination line written once whole instead
+// of one sample at a time. src and dst may be the same matrix: a batch is read whole before it is
+// written back. The transforms see the same values either way, so the results are the same bits.
+void transform_columns_through(const vorn_fft_plan *column_plan, const vorn_fft_complex *src,
+                               vorn_fft_complex *dst, int32_t length, int32_t count,
+                               int32_t stride, vorn_fft_complex *room,
+                               vorn_fft_complex *general) {
+    for (int32_t k = 0; k < count; k += kColumnBatch) {
+        const int32_t batch = count - k < kColumnBatch ? count - k : kColumnBatch;
+        for (int32_t g = 0; g < batch; ++g) {
+            run_transform_with(column_plan, src + k + g,
+                               room + static_cast<ptrdiff_t>(g) * length, stride, general);
+        }
+        scatter_columns(room, length, batch, dst + k, stride);
+    }
+}
+
+// Whether the bin columns of a transform with the arrays at `time` and `freq` go through a room
+// of kColumnBatch columns: with columns read in place, the arrays apart, and more bins than a
+// batch, so that t2 (O * B samples) has the room forward and the real samples (O * (B - 1)
+// complex values) have it inverse.
+inline bool columns_through_room(const vorn_fftndr_plan *plan, const void *time,
+                                 const void *freq) {
+    const size_t time_bytes = static_cast<size_t>(plan->real_len) *
+                              static_cast<size_t>(plan->outer_count) * sizeof(double);
+    const size_t freq_bytes = static_cast<size_t>(bin_count(plan)) *
+                              static_cast<size_t>(plan->outer_count) * sizeof(vorn_fft_complex);
+    return columns_read_in_place(plan) && bin_count(plan) > kColumnBatch &&
+           arrays_apart(time, time_bytes, freq, freq_bytes);
+}
+
 // The largest radix that the general kernel serves in the row transforms or the outer ones.
 int32_t nd_real_largest_general_radix(const vorn_fftndr_plan *plan) {
     const int32_t row = largest_general_radix(plan->row_plan->half_plan);
@@ -101,8 +144,10 @@ VORNFFT_API vorn_fftndr_plan *vorn_fftndr_alloc(const int32_t *dim_lengths, int3
 }
 
 // Rows first, then the outer transforms of every bin column. Each row's half spectrum is
-// written contiguously into the bin-major buffer t2 (as a row-major matrix of O rows of B bins).
-// With one outer dimension, each bin column is then transformed straight from that matrix, B
+// written contiguously into the bin-major buffer t2 (as a row-major matrix of O rows of B bins),
+// or, with one outer dimension and time and freq apart, into freq itself, whose bin columns are
+// then transformed where they lie, four at a time through t2 and back into their places. With
+// one outer dimension otherwise, each bin column is transformed straight from t2, B
 // samples apart, through t1 into its column of freq. With more, the columns are laid out bin by
 // bin in freq, which is free once every row has been read, by a tiled transpose, transformed into
 // t2 and turned around into freq by another. Every value goes through the same row and outer
@@ -124,11 +169,19 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
     vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
     const size_t row_bytes = static_cast<size_t>(real_length) * sizeof(double);
+    const bool through_room = columns_through_room(plan, time, freq);
+    // Apart, the rows' bins go straight into freq and the columns are transformed there.
+    vorn_fft_complex *const row_bins = through_room ? freq : t2;
     for (int32_t i = 0; i < outer_count; ++i) {
         const double *const row = time + static_cast<ptrdiff_t>(i) * real_length;
         if (i + 1 < outer_count) prefetch_bytes(row + real_length, row_bytes);
-        real_forward_with(plan->row_plan, row, t2 + static_cast<ptrdiff_t>(i) * bins,
+        real_forward_with(plan->row_plan, row, row_bins + static_cast<ptrdiff_t>(i) * bins,
                           general.samples());
+    }
+    if (through_room) {
+        transform_columns_through(plan->outer_plan->dim_plans[0], freq, freq, outer_count, bins,
+                                  bins, t2, general.samples());
+        return;
     }
     if (columns_read_in_place(plan)) {
         const vorn_fft_plan *const column_plan = plan->outer_plan->dim_plans[0];
@@ -150,8 +203,9 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
 }
 
 // The forward steps backwards. With one outer dimension, each bin column is transformed straight
-// from freq, B samples apart, through t1 into the same column of t2, which then holds O rows of B
-// bins; each row is transformed from there into its real samples. With more, the bin columns of
+// from freq, B samples apart, into the same column of t2, which then holds O rows of B bins (four
+// columns at a time through the room of the real samples when time and freq lie apart, else one
+// at a time through t1); each row is transformed from there into its real samples. With more, the bin columns of
 // freq are laid out contiguously in t2 by a tiled transpose and each one transformed through t1
 // back into its place; then, freq being consumed, bins 0 ... B - 2 of every row are laid out row
 // by row in time (O rows of B - 1 complex values, which is exactly its size), and each row,
@@ -169,6 +223,16 @@ VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *fr
     vorn_fft_complex *const t1 = plan->scratch;
     vorn_fft_complex *const t2 = t1 + row_buffer_length(plan);
 
+    if (columns_through_room(plan, time, freq)) {
+        transform_columns_through(plan->outer_plan->dim_plans[0], freq, t2, outer_count, bins,
+                                  bins, reinterpret_cast<vorn_fft_complex *>(time),
+                                  general.samples());
+        for (int32_t i = 0; i < outer_count; ++i) {
+            real_inverse_with(plan->row_plan, t2 + static_cast<ptrdiff_t>(i) * bins,
+                              time + static_cast<ptrdiff_t>(i) * real_length, general.samples());
+        }
+        return;
+    }
     if (columns_read_in_place(plan)) {
         const vorn_fft_plan *const column_plan = plan->outer_plan->dim_plans[0];
         for (int32_t k = 0; k < bins; ++k) {
