@@ -104,12 +104,46 @@ void run_column_pass(const vorn_fft_plan *dim_plan, const vorn_fft_complex *sour
     }
 }
 
+// Two dimensions of L0 x L1 with L1 >= 2 * kColumnBatch: the columns go kColumnBatch at a time
+// through the plan's scratch, gathered into its first kColumnBatch * L0 samples, each
+// transformed into the next kColumnBatch * L0 and scattered into the same columns of out, so that
+// out holds the columns' transforms in the natural layout; then each row of out is transformed
+// into the scratch and copied back. The large arrays are only ever in and out, whatever the
+// scratch's alignment, and in place needs no copy of the input: a batch of columns is gathered
+// whole before it is written back. The transforms see the same values as in the passes below,
+// so the results are the same bits.
+void run_two_dimensions_in_out(const vorn_fftnd_plan *plan, const vorn_fft_complex *in,
+                               vorn_fft_complex *out, vorn_fft_complex *general) {
+    const int32_t rows = plan->dim_lengths[0];
+    const int32_t cols = plan->dim_lengths[1];
+    vorn_fft_complex *const gathered = plan->scratch;
+    vorn_fft_complex *const transformed =
+        gathered + static_cast<ptrdiff_t>(kColumnBatch) * rows;
+    for (int32_t k = 0; k < cols; k += kColumnBatch) {
+        const int32_t batch = cols - k < kColumnBatch ? cols - k : kColumnBatch;
+        gather_columns(in + k, rows, cols, batch, gathered);
+        for (int32_t g = 0; g < batch; ++g) {
+            const ptrdiff_t column = static_cast<ptrdiff_t>(g) * rows;
+            run_transform_with(plan->dim_plans[0], gathered + column, transformed + column, 1,
+                               general);
+        }
+        scatter_columns(transformed, rows, batch, out + k, cols);
+    }
+    const size_t row_bytes = static_cast<size_t>(cols) * sizeof(vorn_fft_complex);
+    for (int32_t r = 0; r < rows; ++r) {
+        vorn_fft_complex *const row = out + static_cast<ptrdiff_t>(r) * cols;
+        run_transform_with(plan->dim_plans[1], row, plan->scratch, 1, general);
+        memcpy(row, plan->scratch, row_bytes);
+    }
+}
+
 }  // namespace
 
-// The passes alternate between the output and the plan's scratch, starting so that the last
-// pass writes the output: with an odd number of dimensions the first pass writes the output
-// (from a copy of the input in scratch when the transform is in place), with an even number it
-// writes scratch. Every pass therefore runs out of place.
+// Two dimensions with rows of eight or more run as above. Otherwise the passes alternate between
+// the output and the plan's scratch, starting so that the last pass writes the output: with an
+// odd number of dimensions the first pass writes the output (from a copy of the input in scratch
+// when the transform is in place), with an even number it writes scratch. Every pass therefore
+// runs out of place.
 void run_nd_with(vorn_fftnd_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
                  vorn_fft_complex *general) {
     const int32_t dim_count = plan->dim_count;
@@ -117,6 +151,11 @@ void run_nd_with(vorn_fftnd_plan *plan, const vorn_fft_complex *in, vorn_fft_com
     vorn_fft_complex *const scratch = plan->scratch;
     if (dim_count == 0) {
         out[0] = in[0];
+        return;
+    }
+
+    if (dim_count == 2 && plan->dim_lengths[1] >= 2 * kColumnBatch) {
+        run_two_dimensions_in_out(plan, in, out, general);
         return;
     }
 
