@@ -104,14 +104,22 @@ void run_column_pass(const vorn_fft_plan *dim_plan, const vorn_fft_complex *sour
     }
 }
 
-// Two dimensions of L0 x L1 with L1 >= 2 * kColumnBatch: the columns go kColumnBatch at a time
-// through the plan's scratch, gathered into its first kColumnBatch * L0 samples, each
-// transformed into the next kColumnBatch * L0 and scattered into the same columns of out, so that
-// out holds the columns' transforms in the natural layout; then each row of out is transformed
-// into the scratch and copied back. The large arrays are only ever in and out, whatever the
-// scratch's alignment, and in place needs no copy of the input: a batch of columns is gathered
-// whole before it is written back. The transforms see the same values as in the passes below,
-// so the results are the same bits.
+// Two dimensions of L0 x L1 where the plan's scratch holds 2 * kColumnBatch columns and a row:
+// the columns go kColumnBatch at a time through the scratch, gathered into its first
+// kColumnBatch * L0 samples and each transformed into the next kColumnBatch * L0; each batch is
+// scattered one row down in out (row j of the columns' transforms into row j + 1), the last row
+// into the scratch's row. Then each row's transform reads the row below it, or the scratch's
+// row last, and writes its own row of out, which the row before it has already read. So the
+// large arrays are only ever in and out, whatever the scratch's alignment, and in place needs no
+// copy of the input: a batch of columns is gathered whole before its columns are written. The
+// transforms see the same values as in the passes below, so the results are the same bits.
+inline bool two_dimensions_fit_scratch(const vorn_fftnd_plan *plan) {
+    if (plan->dim_count != 2) return false;
+    const int64_t rows = plan->dim_lengths[0];
+    const int64_t cols = plan->dim_lengths[1];
+    return 2 * kColumnBatch * rows + cols <= rows * cols;  // so rows > 1 and cols > 8
+}
+
 void run_two_dimensions_in_out(const vorn_fftnd_plan *plan, const vorn_fft_complex *in,
                                vorn_fft_complex *out, vorn_fft_complex *general) {
     const int32_t rows = plan->dim_lengths[0];
@@ -119,6 +127,8 @@ void run_two_dimensions_in_out(const vorn_fftnd_plan *plan, const vorn_fft_compl
     vorn_fft_complex *const gathered = plan->scratch;
     vorn_fft_complex *const transformed =
         gathered + static_cast<ptrdiff_t>(kColumnBatch) * rows;
+    vorn_fft_complex *const last_row = transformed + static_cast<ptrdiff_t>(kColumnBatch) * rows;
+    const ptrdiff_t last = rows - 1;
     for (int32_t k = 0; k < cols; k += kColumnBatch) {
         const int32_t batch = cols - k < kColumnBatch ? cols - k : kColumnBatch;
         gather_columns(in + k, rows, cols, batch, gathered);
@@ -126,20 +136,21 @@ void run_two_dimensions_in_out(const vorn_fftnd_plan *plan, const vorn_fft_compl
             const ptrdiff_t column = static_cast<ptrdiff_t>(g) * rows;
             run_transform_with(plan->dim_plans[0], gathered + column, transformed + column, 1,
                                general);
+            last_row[k + g] = transformed[column + last];
         }
-        scatter_columns(transformed, rows, batch, out + k, cols);
+        scatter_columns(transformed, rows, rows - 1, batch, out + cols + k, cols);
     }
-    const size_t row_bytes = static_cast<size_t>(cols) * sizeof(vorn_fft_complex);
     for (int32_t r = 0; r < rows; ++r) {
-        vorn_fft_complex *const row = out + static_cast<ptrdiff_t>(r) * cols;
-        run_transform_with(plan->dim_plans[1], row, plan->scratch, 1, general);
-        memcpy(row, plan->scratch, row_bytes);
+        const vorn_fft_complex *const below =
+            r == last ? last_row : out + static_cast<ptrdiff_t>(r + 1) * cols;
+        run_transform_with(plan->dim_plans[1], below, out + static_cast<ptrdiff_t>(r) * cols, 1,
+                           general);
     }
 }
 
 }  // namespace
 
-// Two dimensions with rows of eight or more run as above. Otherwise the passes alternate between
+// Two dimensions that fit the scratch as above run so. Otherwise the passes alternate between
 // the output and the plan's scratch, starting so that the last pass writes the output: with an
 // odd number of dimensions the first pass writes the output (from a copy of the input in scratch
 // when the transform is in place), with an even number it writes scratch. Every pass therefore
@@ -154,7 +165,7 @@ void run_nd_with(vorn_fftnd_plan *plan, const vorn_fft_complex *in, vorn_fft_com
         return;
     }
 
-    if (dim_count == 2 && plan->dim_lengths[1] >= 2 * kColumnBatch) {
+    if (two_dimensions_fit_scratch(plan)) {
         run_two_dimensions_in_out(plan, in, out, general);
         return;
     }

@@ -47,14 +47,14 @@ void gather_columns(const vorn_fft_complex *src, int32_t length, ptrdiff_t strid
     }
 }
 
-void scatter_columns(const vorn_fft_complex *src, int32_t length, int32_t count,
-                     vorn_fft_complex *dst, ptrdiff_t stride) {
+void scatter_columns(const vorn_fft_complex *src, ptrdiff_t src_columns, int32_t length,
+                     int32_t count, vorn_fft_complex *dst, ptrdiff_t stride) {
     if (count == 4) {
         // The usual case, unrolled: four sequential reads, four writes into one cache line.
         const vorn_fft_complex *const s0 = src;
-        const vorn_fft_complex *const s1 = s0 + length;
-        const vorn_fft_complex *const s2 = s1 + length;
-        const vorn_fft_complex *const s3 = s2 + length;
+        const vorn_fft_complex *const s1 = s0 + src_columns;
+        const vorn_fft_complex *const s2 = s1 + src_columns;
+        const vorn_fft_complex *const s3 = s2 + src_columns;
         for (int32_t j = 0; j < length; ++j) {
             vorn_fft_complex *const row = dst + static_cast<ptrdiff_t>(j) * stride;
             row[0] = s0[j];
@@ -66,7 +66,7 @@ void scatter_columns(const vorn_fft_complex *src, int32_t length, int32_t count,
     }
     for (int32_t j = 0; j < length; ++j) {
         vorn_fft_complex *const row = dst + static_cast<ptrdiff_t>(j) * stride;
-        for (int32_t g = 0; g < count; ++g) row[g] = src[static_cast<ptrdiff_t>(g) * length + j];
+        for (int32_t g = 0; g < count; ++g) row[g] = src[g * src_columns + j];
     }
 }
 

@@ -25,11 +25,11 @@ void transpose_samples(const vorn_fft_complex *src, int32_t rows, int32_t cols,
 void gather_columns(const vorn_fft_complex *src, int32_t length, ptrdiff_t stride, int32_t count,
                     vorn_fft_complex *dst);
 
-// The way back: dst[j * stride + g] = src[g * length + j] for g < count and j < length, `count`
-// contiguous columns written into neighbouring columns of a matrix with rows `stride` samples
-// apart, so that every destination line is written whole, once.
-void scatter_columns(const vorn_fft_complex *src, int32_t length, int32_t count,
-                     vorn_fft_complex *dst, ptrdiff_t stride);
+// The way back: dst[j * stride + g] = src[g * src_columns + j] for g < count and j < length,
+// `count` contiguous columns (src_columns samples apart) written into neighbouring columns of a
+// matrix with rows `stride` samples apart, so that every destination line is written whole, once.
+void scatter_columns(const vorn_fft_complex *src, ptrdiff_t src_columns, int32_t length,
+                     int32_t count, vorn_fft_complex *dst, ptrdiff_t stride);
 
 // Asks the processor to start loading the `bytes` bytes from `p` into its caches, a cache line at
 // a time, for a transform that will read them next: a transform reads its input in decimated

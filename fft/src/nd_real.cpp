@@ -88,7 +88,7 @@ void transform_columns_through(const vorn_fft_plan *column_plan, const vorn_fft_
             run_transform_with(column_plan, src + k + g,
                                room + static_cast<ptrdiff_t>(g) * length, stride, general);
         }
-        scatter_columns(room, length, batch, dst + k, stride);
+        scatter_columns(room, length, length, batch, dst + k, stride);
     }
 }
 
