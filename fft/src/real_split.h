@@ -30,7 +30,8 @@ void merge_half_spectrum(const vorn_fft_complex *freq, const vorn_fft_complex *s
 #if defined(VORNFFT_HAS_X86_PATHS)
 // The AVX2 steps (simd/real_split_avx2.cpp; the processor must have AVX2): the split's or the
 // merge's steps k = 1, 2, ... four at a time, while the eight bins of four steps are all
-// distinct. Return the first step not done, which the plain steps take from there.
+// distinct, and for m a multiple of 8 also the last four, which meet at the middle bin. Return
+// the first step not done, which the plain steps take from there.
 int32_t split_steps_avx2(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
                          vorn_fft_complex *freq);
 int32_t merge_steps_avx2(const vorn_fft_complex *freq, const vorn_fft_complex *split, int32_t m,

@@ -76,11 +76,15 @@ inline sum_and_product mirror_terms(const vorn_fft_complex *x, const vorn_fft_co
 
 }  // namespace
 
+// The steps run while their eight bins are distinct, and for m a multiple of 8 once more at
+// k = m/2 - 3, whose last up bin and last mirror bin are both the middle one, m/2: each lane
+// computes the plain middle step there, and the mirror side is stored after the up side, so the
+// middle bin keeps the plain steps' second write.
 int32_t split_steps_avx2(const vorn_fft_complex *Z, const vorn_fft_complex *split, int32_t m,
                          vorn_fft_complex *freq) {
     const __m256d half = _mm256_set1_pd(0.5);
     int32_t k = 1;
-    for (; 2 * k + 6 < m; k += 4) {
+    for (; 2 * k + 6 <= m; k += 4) {
         const sum_and_product terms = mirror_terms(Z, split, k, m);
         const four_bins &f1 = terms.sum;
         const four_bins &t = terms.product;
@@ -98,7 +102,7 @@ int32_t merge_steps_avx2(const vorn_fft_complex *freq, const vorn_fft_complex *s
                          vorn_fft_complex *spectrum) {
     const __m256d minus_one = _mm256_set1_pd(-1.0);
     int32_t k = 1;
-    for (; 2 * k + 6 < m; k += 4) {
+    for (; 2 * k + 6 <= m; k += 4) {
         const sum_and_product terms = mirror_terms(freq, split, k, m);
         const four_bins &e = terms.sum;
         const four_bins &d = terms.product;
