@@ -322,8 +322,8 @@ VORNFFT_API vorn_fftnd_plan *vorn_fftnd_alloc(const int32_t *dim_lengths, int32_
  * Zero dimensions copy the single value.
  *
  * in and out may be the same array; otherwise they must not overlap. The transform runs one pass
- * per dimension, a one-dimensional transform of every column, alternating between out and the
- * plan's scratch. All or nothing: the memory the passes need (scratch for lengths with a prime
+ * per dimension, a one-dimensional transform of every column, through out and the plan's
+ * scratch. All or nothing: the memory the passes need (scratch for lengths with a prime
  * factor above 32; nothing otherwise) is obtained once, before anything is written, so when it
  * cannot be had the call returns and out is left exactly as it was (in place, the input too). A
  * null argument does nothing. Writes the plan's scratch: one transform per plan at a time. */

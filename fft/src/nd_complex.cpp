@@ -1,5 +1,7 @@
 // Multi-dimensional complex transforms: one complex plan per dimension, run along one axis after
-// the other, each pass moving the transformed axis to the end of the layout.
+// the other, each pass moving the transformed axis to the end of the layout; two dimensions
+// whose rows leave the scratch room for a few columns keep their layout, columns first, then
+// rows.
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
