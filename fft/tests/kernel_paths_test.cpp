@@ -369,6 +369,16 @@ TEST_F(KernelPaths, RealTransformsMatchThePlainPath) {
                   }),
                   "")
             << "inverse real length " << n;
+        // With the samples in the bins' memory, the forward transform goes through the plan's
+        // scratch instead of splitting in place.
+        if (n > 512) continue;
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &freq) {
+                      freq.assign(half + 1, C{7.0, 7.0});
+                      std::memcpy(freq.data(), samples.data(), half * sizeof(C));
+                      vorn_fftr(forward.get(), &freq[0].re, freq.data());
+                  }),
+                  "")
+            << "forward real length " << n << " in the bins' memory";
     }
 }
 
@@ -465,6 +475,21 @@ TEST_F(KernelPaths, MultiDimensionalTransformsMatchThePlainPath) {
                   }),
                   "")
             << "real inverse, " << points << " points";
+        // One array for both sides: the columns go one at a time through the plan's scratch.
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &freq) {
+                      freq.assign(bins, C{7.0, 7.0});
+                      std::memcpy(freq.data(), reals.data(), points * sizeof(double));
+                      vorn_fftndr(forward.get(), &freq[0].re, freq.data());
+                  }),
+                  "")
+            << "real forward in place, " << points << " points";
+        EXPECT_EQ(paths_that_differ<C>([&](std::vector<C> &shared) {
+                      shared.assign(input.begin(), input.begin() + static_cast<ptrdiff_t>(bins));
+                      vorn_fftndri(inverse.get(), shared.data(), &shared[0].re);
+                      shared.resize(points / 2);  // the real samples
+                  }),
+                  "")
+            << "real inverse in place, " << points << " points";
     }
 }
 
