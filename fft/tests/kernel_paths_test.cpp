@@ -266,14 +266,16 @@ TEST_F(KernelPaths, LevelByLevelRegionsBelowOuterStagesMatchThePlainPath) {
 // The example lengths of the library's documentation and benchmarks (stage lists with every
 // radix, general radices above the stack scratch, a prime leaf longer than the sweeps, mixes of
 // all kernels, radix-4 stages in pairs above radix-3 sub-problems, general stages over more
-// siblings than one register holds or below a power of four), in place and with input strides
+// siblings than one register holds or below a power of four, chains of general stages whose
+// grandchildren's stage runs across all grandchildren at once), in place and with input strides
 // as well.
 TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
     const int lengths[] = {1,    2,    3,    4,    5,    6,    7,     8,     9,     12,   13,
                            25,   32,   34,   49,   60,   64,   100,   143,   256,   360,  1000,
                            1001, 1024, 1536, 4004, 4096, 16384, 48000, 65536, 2 * 37, 4 * 37 * 41,
                            2 * 3 * 5 * 7 * 11 * 13, 17 * 19 * 23, 3 * 37 * 41, 4099,
-                           3 * 1024, 3 * 4096, 11 * 11 * 13, 16 * 11 * 13, 7 * 7 * 7 * 7};
+                           3 * 1024, 3 * 4096, 11 * 11 * 13, 16 * 11 * 13, 7 * 7 * 7 * 7,
+                           2 * 7 * 7 * 7 * 7, 7 * 7 * 7 * 7 * 7};
     for (int length : lengths) {
         for (int inverse : {0, 2}) {
             for (complex_case c : {complex_case{length, inverse, true, 1, false},
