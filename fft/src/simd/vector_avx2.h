@@ -29,6 +29,17 @@ struct split4 {
         re.v = _mm256_unpacklo_pd(a, b);
         im.v = _mm256_unpackhi_pd(a, b);
     }
+    // The same four samples from p, p + lane1, p + 2 * lane1 and p + lane3 (byte offsets).
+    static void load_lanes(const char *p, ptrdiff_t lane1, ptrdiff_t lane3, split4 &re,
+                           split4 &im) {
+        const auto at = [p](ptrdiff_t offset) {
+            return _mm_loadu_pd(reinterpret_cast<const double *>(p + offset));
+        };
+        const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(at(0)), at(lane1), 1);
+        const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(at(2 * lane1)), at(lane3), 1);
+        re.v = _mm256_unpacklo_pd(a, b);
+        im.v = _mm256_unpackhi_pd(a, b);
+    }
     // Samples i and i + 1 of block l (their parts in re0/im0 and re1/im1) to base[l] + i.
     static void store_pairs(vorn_fft_complex *const *base, ptrdiff_t i, split4 re0, split4 im0,
                             split4 re1, split4 im1) {
