@@ -204,11 +204,11 @@ VORNFFT_API void vorn_fftndr(vorn_fftndr_plan *plan, const double *time, vorn_ff
 
 // The forward steps backwards. With one outer dimension, each bin column is transformed straight
 // from freq, B samples apart, into the same column of t2, which then holds O rows of B bins (four
-// columns at a time through the room of the real samples when time and freq lie apart, else one
-// at a time through t1); each row is transformed from there into its real samples. With more, the bin columns of
-// freq are laid out contiguously in t2 by a tiled transpose and each one transformed through t1
-// back into its place; then, freq being consumed, bins 0 ... B - 2 of every row are laid out row
-// by row in time (O rows of B - 1 complex values, which is exactly its size), and each row,
+// columns at a time through the room of the real samples when time and freq lie apart, else one at
+// a time through t1); each row is transformed from there into its real samples. With more, the bin
+// columns of freq are laid out contiguously in t2 by a tiled transpose and each one transformed
+// through t1 back into its place; then, freq being consumed, bins 0 ... B - 2 of every row are laid
+// out row by row in time (O rows of B - 1 complex values, which is exactly its size), and each row,
 // completed by its last bin, is gathered into t1 and transformed back into its real samples, over
 // the row it came from.
 VORNFFT_API void vorn_fftndri(vorn_fftndr_plan *plan, const vorn_fft_complex *freq, double *time) {
