@@ -270,6 +270,16 @@ TEST_F(KernelPaths, LevelByLevelRegionsBelowOuterStagesMatchThePlainPath) {
     EXPECT_EQ(large_cases_that_differ(lengths), "");
 }
 
+// Two radix-4 stages above the batches and below the outermost stage, run across their blocks
+// with shared twiddles: 5760 (lower positions not a whole number of split groups, the rest
+// interleaved; its lower stage's cache is not in split form), 6144 (the lower stage's split
+// cache read), 48000 and 96000 (twiddles from the table), both directions, out of place and in
+// place with a stride.
+TEST_F(KernelPaths, RadixFourPairsAcrossBlocksMatchThePlainPath) {
+    const int lengths[] = {5760, 6144, 48000, 96000};
+    EXPECT_EQ(large_cases_that_differ(lengths), "");
+}
+
 // The example lengths of the library's documentation and benchmarks (stage lists with every
 // radix, general radices above the stack scratch, a prime leaf longer than the sweeps, mixes of
 // all kernels, radix-4 stages in pairs above radix-3 sub-problems, general stages over more
