@@ -254,12 +254,29 @@ TEST_F(KernelPaths, LargeOuterStagesAcrossBlocksMatchThePlainPath) {
     EXPECT_EQ(large_cases_that_differ(lengths), "");
 }
 
-// 2·3·5 lengths past the level-by-level region, so that it runs below outer stages with a
-// twiddle step above 1 and its sub-problems read strided input: one length for each pair of
-// radices that a batched sub-problem can end in (4 x 3, 4 x 5, 2 x 3, 2 x 5, 3 x 3, 3 x 5,
-// 5 x 5), both directions, out of place and in place with a stride.
+// 2·3·5 lengths of the large-transform schedule, so that level-by-level regions run below outer
+// stages with a twiddle step above 1 and their sub-problems read strided input: one length for
+// each pair of radices that a batched sub-problem can end in (4 x 3, 4 x 5, 2 x 3, 2 x 5, 3 x 3,
+// 3 x 5, 5 x 5), both directions, out of place and in place with a stride. Then the same pairs
+// in lengths of 9216 to 40960 points, which run level by level whole; the large ones in
+// optimised builds only.
 TEST_F(KernelPaths, LevelByLevelRegionsBelowOuterStagesMatchThePlainPath) {
-    const int lengths[] = {3 << 12, 5 << 12, 3 << 13, 5 << 13, 9 << 10, 15 << 10, 25 << 10};
+    std::vector<int> lengths = {3 << 12, 5 << 12, 3 << 13, 5 << 13, 9 << 10, 15 << 10, 25 << 10};
+#if !defined(VORNFFT_SHORT_SWEEP)
+    for (int length : {3 << 16, 5 << 16, 3 << 17, 5 << 17, 9 << 14, 15 << 14, 25 << 14}) {
+        lengths.push_back(length);
+    }
+#endif
+    EXPECT_EQ(large_cases_that_differ(lengths), "");
+}
+
+// Two radix-4 stages above the batches and below the outermost stage, run across their blocks
+// with shared twiddles: 5760 (lower positions not a whole number of split groups, the rest
+// interleaved; its lower stage's cache is not in split form), 6144 (the lower stage's split
+// cache read), 48000 and 96000 (twiddles from the table), both directions, out of place and in
+// place with a stride.
+TEST_F(KernelPaths, RadixFourPairsAcrossBlocksMatchThePlainPath) {
+    const int lengths[] = {5760, 6144, 48000, 96000};
     EXPECT_EQ(large_cases_that_differ(lengths), "");
 }
 
