@@ -3,6 +3,7 @@
 #ifndef VORNFFT_EXECUTE_H
 #define VORNFFT_EXECUTE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "butterflies.h"
@@ -39,6 +40,14 @@ private:
     vorn_fft_complex *on_heap_ = nullptr;
     vorn_fft_complex *samples_ = nullptr;
 };
+
+// Whether the a_bytes bytes from a and the b_bytes bytes from b share no byte: then a transform
+// may write the one while it still reads the other.
+inline bool arrays_apart(const void *a, size_t a_bytes, const void *b, size_t b_bytes) {
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a);
+    const uintptr_t y = reinterpret_cast<uintptr_t>(b);
+    return x + a_bytes <= y || y + b_bytes <= x;
+}
 
 // One out-of-place run of a usable plan (in and out do not overlap) with the caller's scratch,
 // which has room for the plan's largest general radix. Allocates nothing, so it cannot fail.

@@ -2,7 +2,6 @@
 // dimension and a multi-dimensional complex transform along every column of half-spectrum bins,
 // joined by transposing copies through the plan's scratch.
 #include <stddef.h>
-#include <stdint.h>
 #include <string.h>
 
 #include "execute.h"
@@ -62,14 +61,6 @@ inline int32_t row_buffer_length(const vorn_fftndr_plan *plan) {
 // of 4 KiB, where every sample of a column would fall into the same few cache sets.
 inline bool columns_read_in_place(const vorn_fftndr_plan *plan) {
     return plan->outer_plan->dim_count == 1 && bin_count(plan) % 256 != 0;
-}
-
-// Whether the real samples and the bins lie apart: then neither direction needs the plan's
-// scratch to keep its input while it writes its output.
-inline bool arrays_apart(const void *a, size_t a_bytes, const void *b, size_t b_bytes) {
-    const uintptr_t x = reinterpret_cast<uintptr_t>(a);
-    const uintptr_t y = reinterpret_cast<uintptr_t>(b);
-    return x + a_bytes <= y || y + b_bytes <= x;
 }
 
 // Column k of src (length samples, `stride` apart) transformed into column k of dst, for

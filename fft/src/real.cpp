@@ -1,6 +1,4 @@
 // Real-input transforms of even length N = 2m, through one complex transform of length m.
-#include <stdint.h>
-
 #include "execute.h"
 #include "plan_layout.h"
 #include "real_split.h"
@@ -30,11 +28,9 @@ void fill_split_twiddles(vorn_fft_complex *split, int32_t m, int32_t inverse_fla
 void real_forward_with(vorn_fftr_plan *plan, const double *time, vorn_fft_complex *freq,
                        vorn_fft_complex *scratch) {
     const vorn_fft_plan *half = plan->half_plan;
-    const uintptr_t samples = reinterpret_cast<uintptr_t>(time);
-    const uintptr_t bins = reinterpret_cast<uintptr_t>(freq);
-    const uintptr_t half_bytes = static_cast<uintptr_t>(half->length) * sizeof(vorn_fft_complex);
+    const size_t half_bytes = static_cast<size_t>(half->length) * sizeof(vorn_fft_complex);
     const bool apart =
-        samples + half_bytes <= bins || bins + half_bytes + sizeof(vorn_fft_complex) <= samples;
+        arrays_apart(time, half_bytes, freq, half_bytes + sizeof(vorn_fft_complex));
     vorn_fft_complex *Z = apart ? freq : plan->scratch;
     run_transform_with(half, reinterpret_cast<const vorn_fft_complex *>(time), Z, 1, scratch);
     split_half_spectrum(Z, plan->split_twiddles, half->length, freq);
