@@ -309,14 +309,16 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
 // three, five, six and twelve leaves, so fives, pairs of leaves and single ones where they do
 // not fill a group, below and above the radix from which the roots are prefetched), and many
 // under a general stage (17, 23 and 97 leaves below radices 17, 23 and 97 of 19, 29 and 101
-// positions), both directions, out of place, in place and with input strides. 10007 and 20495
-// in optimised builds only.
+// positions), both directions, out of place, in place and with input strides. 10007, 20495 and
+// 7 * 4099 (on AVX2 five leaves from shifted copies of the roots, then a pair) in optimised
+// builds only.
 TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 17 * 19, 23 * 29, 97 * 101, 2584,
                                 3 * 4099, 2 * 3 * 4099};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
+    lengths.push_back(7 * 4099);
 #endif
     EXPECT_EQ(strided_cases_that_differ(lengths), "");
 }
