@@ -147,14 +147,15 @@ struct stack_case {
 };
 
 // One transform of each kind, with lengths that reach every schedule of the executors: powers of
-// two short and long (2^18 on the large-transform schedule), 2-3-5 mixes run in batches, general
-// radices with stack and heap scratch, outermost general stages whose row copy of the twiddles
-// lies on the stack (17 * 19, 23 * 29: the largest copy that fits there) or on the heap
-// (97 * 101).
+// two short and long (2^18 on the large-transform schedule), 2-3-5 mixes run in batches (1000
+// and 1500: one radix-4 stage over a batch of four sub-problems of 250 and 375 points, the two
+// batch buffers of that schedule, 1500 the deepest case of AVX2), general radices with stack and
+// heap scratch, outermost general stages whose row copy of the twiddles lies on the stack
+// (17 * 19, 23 * 29: the largest copy that fits there) or on the heap (97 * 101).
 std::vector<stack_case> cases() {
     std::vector<stack_case> list;
-    for (int length : {64, 1024, 65536, 1 << 18, 60, 1536, 48000, 1001, 4 * 37 * 41, 17 * 19,
-                       23 * 29, 97 * 101}) {
+    for (int length : {64, 1024, 65536, 1 << 18, 60, 1000, 1500, 1536, 48000, 1001, 4 * 37 * 41,
+                       17 * 19, 23 * 29, 97 * 101}) {
         list.push_back({"complex " + std::to_string(length), [length] {
                             PlanPtr plan(vorn_fft_alloc(length, 0, nullptr, nullptr));
                             const std::vector<C> in = random_samples(length, 1);
