@@ -23,7 +23,6 @@ namespace {
 }  // namespace
 
 void execute_avx2(const transform_job &job) {
-    if (executor<vec2>::run_if_one_sub_transform(job.plan, job.out, job.in, job.input_stride)) return;
     executor<vec2> transform(job.plan, job.input_stride, job.scratch);
     transform.run(job.out, job.in);
 }
