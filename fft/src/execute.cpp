@@ -52,17 +52,11 @@ int32_t largest_general_radix(const vorn_fft_plan *plan) {
     return largest;
 }
 
-general_scratch::general_scratch(int32_t largest_radix) {
-    if (largest_radix <= kStackScratchSamples) {
-        samples_ = on_stack_;
-        return;
-    }
+void general_scratch::take_heap_block(int32_t largest_radix) {
     on_heap_ = static_cast<vorn_fft_complex *>(
         allocate(static_cast<size_t>(largest_radix) * kScratchLanes * sizeof(vorn_fft_complex)));
     samples_ = on_heap_;
 }
-
-general_scratch::~general_scratch() { release(on_heap_); }
 
 void run_transform_with(const vorn_fft_plan *plan, const vorn_fft_complex *in,
                         vorn_fft_complex *out, int32_t input_stride, vorn_fft_complex *scratch) {

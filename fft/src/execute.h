@@ -8,6 +8,7 @@
 
 #include "butterflies.h"
 #include "kernel_paths.h"
+#include "memory.h"
 #include "vornfft.h"
 
 namespace vornfft {
@@ -27,8 +28,18 @@ int32_t largest_general_radix(const vorn_fft_plan *plan);
 // that the holder releases.
 class general_scratch {
 public:
-    explicit general_scratch(int32_t largest_radix);
-    ~general_scratch();
+    // Inline, so that a transform whose scratch stays on the stack (every one without a radix
+    // above kStackScratchSamples) makes no call for it.
+    explicit general_scratch(int32_t largest_radix) {
+        if (largest_radix <= kStackScratchSamples) {
+            samples_ = on_stack_;
+        } else {
+            take_heap_block(largest_radix);
+        }
+    }
+    ~general_scratch() {
+        if (on_heap_ != nullptr) release(on_heap_);
+    }
     general_scratch(const general_scratch &) = delete;
     general_scratch &operator=(const general_scratch &) = delete;
 
@@ -36,6 +47,8 @@ public:
     vorn_fft_complex *samples() const { return samples_; }
 
 private:
+    void take_heap_block(int32_t largest_radix);
+
     vorn_fft_complex on_stack_[kStackScratchSamples * kScratchLanes];
     vorn_fft_complex *on_heap_ = nullptr;
     vorn_fft_complex *samples_ = nullptr;

@@ -49,13 +49,18 @@ int forced_path = -1;
 // static, whose guard would need the C++ runtime.)
 std::atomic<int> chosen_path{-1};
 
+// The first transform's choice, out of line: the transforms after it read the kept choice and
+// go to their path with no registers to save.
+[[gnu::noinline]] kernel_path choose_path() {
+    const int path = static_cast<int>(
+        widest_path_within(path_cap_width_from_environment(), kernel_path_available));
+    chosen_path.store(path, std::memory_order_relaxed);
+    return static_cast<kernel_path>(path);
+}
+
 kernel_path automatic_path() {
-    int path = chosen_path.load(std::memory_order_relaxed);
-    if (path < 0) {
-        path = static_cast<int>(
-            widest_path_within(path_cap_width_from_environment(), kernel_path_available));
-        chosen_path.store(path, std::memory_order_relaxed);
-    }
+    const int path = chosen_path.load(std::memory_order_relaxed);
+    if (path < 0) [[unlikely]] return choose_path();
     return static_cast<kernel_path>(path);
 }
 
