@@ -63,26 +63,50 @@ void run_transform_with(const vorn_fft_plan *plan, const vorn_fft_complex *in,
     execute_job(transform_job{plan, in, out, input_stride, scratch});
 }
 
-bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
-                   int32_t input_stride) {
-    if (plan == nullptr || in == nullptr || out == nullptr || plan->length < 1) return false;
+namespace {
 
-    // Obtain everything the transform needs before writing to out, so that a failure leaves out
-    // untouched: the general kernel's scratch and, in place, the buffer the result goes through.
-    const general_scratch scratch(largest_general_radix(plan));
-    if (scratch.samples() == nullptr) return false;
+// One run with the general kernel's scratch obtained (null when the plan has no general radix):
+// out of place straight into out, in place through a buffer taken before out is written.
+bool run_with_scratch(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
+                      int32_t input_stride, vorn_fft_complex *scratch) {
     if (in != out) {
-        run_transform_with(plan, in, out, input_stride, scratch.samples());
+        run_transform_with(plan, in, out, input_stride, scratch);
         return true;
     }
     const size_t length_bytes = static_cast<size_t>(plan->length) * sizeof(vorn_fft_complex);
     vorn_fft_complex *temporary = static_cast<vorn_fft_complex *>(allocate(length_bytes));
     if (temporary == nullptr) return false;
-    run_transform_with(plan, in, temporary, input_stride, scratch.samples());
+    run_transform_with(plan, in, temporary, input_stride, scratch);
     // The result always lands contiguously from out's first sample, whatever the stride.
     memcpy(out, temporary, length_bytes);
     release(temporary);
     return true;
+}
+
+// The run of a plan with a general radix, out of line: the scratch's room on the stack (4 KiB)
+// then lies only in this frame, not in that of every transform below run_transform.
+[[gnu::noinline]] bool run_with_general_scratch(const vorn_fft_plan *plan,
+                                                const vorn_fft_complex *in, vorn_fft_complex *out,
+                                                int32_t input_stride, int32_t largest_radix) {
+    const general_scratch scratch(largest_radix);
+    if (scratch.samples() == nullptr) return false;
+    return run_with_scratch(plan, in, out, input_stride, scratch.samples());
+}
+
+}  // namespace
+
+bool run_transform(const vorn_fft_plan *plan, const vorn_fft_complex *in, vorn_fft_complex *out,
+                   int32_t input_stride) {
+    if (plan == nullptr || in == nullptr || out == nullptr || plan->length < 1) return false;
+
+    // Obtain everything the transform needs before writing to out, so that a failure leaves out
+    // untouched: the general kernel's scratch, where the plan has a general radix, and, in place,
+    // the buffer the result goes through.
+    const int32_t largest_radix = largest_general_radix(plan);
+    if (largest_radix > 0) {
+        return run_with_general_scratch(plan, in, out, input_stride, largest_radix);
+    }
+    return run_with_scratch(plan, in, out, input_stride, nullptr);
 }
 
 }  // namespace vornfft
