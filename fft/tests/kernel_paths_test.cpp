@@ -309,12 +309,13 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
 // three, five, six and twelve leaves, so fives, pairs of leaves and single ones where they do
 // not fill a group, below and above the radix from which the roots are prefetched), and many
 // under a general stage (17, 23 and 97 leaves below radices 17, 23 and 97 of 19, 29 and 101
-// positions), both directions, out of place, in place and with input strides. 10007, 20495 and
-// 7 * 4099 (on AVX2 five leaves from shifted copies of the roots, then a pair) in optimised
-// builds only.
+// positions), both directions, out of place, in place and with input strides. 3329, whose 3328
+// outputs fill whole chunks of the AVX2 lone leaf by input streams (10007 and 4099 leave a part
+// of one, 10007 also a last input walked alone). 10007, 20495 and 7 * 4099 (on AVX2 five leaves
+// from shifted copies of the roots, then a pair) in optimised builds only.
 TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 17 * 19, 23 * 29, 97 * 101, 2584,
-                                3 * 4099, 2 * 3 * 4099};
+                                3 * 4099, 2 * 3 * 4099, 3329};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
