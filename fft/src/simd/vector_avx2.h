@@ -71,16 +71,6 @@ struct split4 {
         _mm256_storeu_pd(&p[2].re, _mm256_unpackhi_pd(re.v, im.v));
     }
 
-    // Four samples, their parts in lanes 0, 2, 1, 3 of re and im (as load gives them), to
-    // p[k * stride] for k < 4.
-    static void store_strided(vorn_fft_complex *p, ptrdiff_t stride, split4 re, split4 im) {
-        const __m256d a = _mm256_unpacklo_pd(re.v, im.v);  // samples 0 and 1
-        const __m256d b = _mm256_unpackhi_pd(re.v, im.v);  // samples 2 and 3
-        _mm_storeu_pd(&p[0].re, _mm256_castpd256_pd128(a));
-        _mm_storeu_pd(&p[stride].re, _mm256_extractf128_pd(a, 1));
-        _mm_storeu_pd(&p[2 * stride].re, _mm256_castpd256_pd128(b));
-        _mm_storeu_pd(&p[3 * stride].re, _mm256_extractf128_pd(b, 1));
-    }
     // The same four samples as a split chunk: re's four doubles to p[0 .. 1], im's to p[2 .. 3],
     // as they are, for a pass that reads them back with vec2::load_split_chunk. Between passes
     // only: the chunk holds no samples until that pass has run.
