@@ -78,6 +78,11 @@ struct split4 {
         _mm256_storeu_pd(&p[0].re, re.v);
         _mm256_storeu_pd(&p[2].re, im.v);
     }
+    // The parts that store_split_chunk left at p, back into the registers they came from.
+    static void load_split_chunk(const vorn_fft_complex *p, split4 &re, split4 &im) {
+        re.v = _mm256_loadu_pd(&p[0].re);
+        im.v = _mm256_loadu_pd(&p[2].re);
+    }
 
     friend split4 operator+(split4 a, split4 b) { return {_mm256_add_pd(a.v, b.v)}; }
     friend split4 operator-(split4 a, split4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
