@@ -72,7 +72,7 @@ struct split4 {
     }
 
     // The same four samples as a split chunk: re's four doubles to p[0 .. 1], im's to p[2 .. 3],
-    // as they are, for a pass that reads them back with vec2::load_split_chunk. Between passes
+    // as they are, for a pass that reads them back with load_split_chunk. Between passes
     // only: the chunk holds no samples until that pass has run.
     static void store_split_chunk(vorn_fft_complex *p, split4 re, split4 im) {
         _mm256_storeu_pd(&p[0].re, re.v);
@@ -147,12 +147,6 @@ struct vec2 {
         im.v = _mm256_unpackhi_pd(a.v, b.v);
     }
     static void join(vec2 re, vec2 im, vec2 &a, vec2 &b) { split(re, im, a, b); }
-    // The four samples that split4::store_split_chunk left at p, as split of load(p) and
-    // load(p + 2) would give them: split4's lane order 0, 2, 1, 3 is split's a0, b0, a1, b1.
-    static void load_split_chunk(const vorn_fft_complex *p, vec2 &re, vec2 &im) {
-        re.v = _mm256_loadu_pd(&p[0].re);
-        im.v = _mm256_loadu_pd(&p[2].re);
-    }
     static void transpose(vec2 *rows) {
         const __m256d a = rows[0].v;
         const __m256d b = rows[1].v;
