@@ -21,8 +21,8 @@
  *
  * @par The sizing protocol (every plan constructor below)
  *   A constructor takes a buffer and a pointer to a byte count, both optional.
- *   - byte-count pointer null: the plan is one block from malloc (the buffer is ignored); the
- *     caller releases it with one free().
+ *   - byte-count pointer null: the plan is one block from the C runtime's heap (the buffer is
+ *     ignored), on a 64-byte boundary except on Windows; the caller releases it with one free().
  *   - byte-count pointer given: the plan is built in the buffer when the buffer is not null and
  *     *byte_count is at least the plan's memory need; otherwise nothing is built and the result
  *     is null. In both cases the memory need is then written to *byte_count. A call with a null

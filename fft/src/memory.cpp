@@ -31,16 +31,35 @@ long unreleased_blocks() { return unreleased; }
 void pause_allocations_with(void (*pause)()) { pause_hook = pause; }
 #endif
 
+namespace {
+// Blocks start on a 64-byte cache line where the C runtime's free() can release such a block
+// (everywhere but Windows, whose free() cannot release _aligned_malloc's). A complex plan's
+// twiddle table lies 264 bytes into its block: from a line it starts 8 bytes into one, and no
+// entry at an even index straddles two lines; from malloc's 16-byte alignment it starts 56 bytes
+// into one for one block in four, where every entry at a multiple of four straddles two lines
+// and the stages that read only those (step 4 and more) fetch twice the lines (65536 points
+// took about 1.1 times as long on a Zen 3).
+void *obtain(size_t bytes) {
+#if defined(_WIN32)
+    return malloc(bytes);
+#else
+    constexpr size_t kLineBytes = 64;
+    void *block = nullptr;
+    return posix_memalign(&block, kLineBytes, bytes) == 0 ? block : nullptr;
+#endif
+}
+}  // namespace
+
 void *allocate(size_t bytes) {
 #if defined(VORNFFT_ALLOCATION_HOOK)
     if (void (*pause)() = pause_hook.load()) pause();
     ++attempts;
     if (!may_succeed()) return nullptr;
-    void *block = malloc(bytes);
+    void *block = obtain(bytes);
     if (block != nullptr) ++unreleased;
     return block;
 #else
-    return malloc(bytes);
+    return obtain(bytes);
 #endif
 }
 

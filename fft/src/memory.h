@@ -3,7 +3,8 @@
 // Every block the library needs (plans it allocates itself, cache entries, the in-place buffer and
 // the general kernel's scratch of a transform) goes through allocate(), so a test build can make
 // allocations fail, or slow them down, on demand. Plans handed to callers are released by them
-// with free(), so allocate() must stay malloc() underneath.
+// with free(), so allocate() must take its blocks from the C runtime's heap that free() releases
+// (malloc, or posix_memalign for blocks on a cache line where the runtime has it).
 #ifndef VORNFFT_MEMORY_H
 #define VORNFFT_MEMORY_H
 
