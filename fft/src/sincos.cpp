@@ -231,8 +231,9 @@ void cos_sin_lanes(const double *x, CosSin *out) {
     int64_t decided[kLanes];
     for (int i = 0; i < kLanes; ++i) {
         const double a = x[i] < 0 ? -x[i] : x[i];
-        decided[i] = rounds_to_hi({u.cos_hi[i], u.cos_lo[i]}) &
-                     rounds_to_hi({u.sin_hi[i], u.sin_lo[i]}) & (a >= 0x1p-27);
+        // Bitwise, so that the lanes' tests take no branches.
+        decided[i] = int64_t{rounds_to_hi({u.cos_hi[i], u.cos_lo[i]})} &
+                     int64_t{rounds_to_hi({u.sin_hi[i], u.sin_lo[i]})} & int64_t{a >= 0x1p-27};
     }
     int64_t all_decided = 1;
     for (int i = 0; i < kLanes; ++i) all_decided &= decided[i];
