@@ -312,14 +312,17 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
 // positions), both directions, out of place, in place and with input strides. 3329, whose 3328
 // outputs fill whole chunks of the AVX2 lone leaf by input streams (10007 and 4099 leave a part
 // of one, 10007 also a last input walked alone). 10007, 20495 and 7 * 4099 (on AVX2 five leaves
-// from shifted copies of the roots, then a pair) in optimised builds only. 2 * 3 * 1009, 12108
-// and 4 * 5 * 1009, whose leaves come on AVX2 for all children of the stage above at once (leaf
-// k of neighbouring children as pairs, from a copy that puts their inputs side by side), and
+// from shifted copies of the roots, then a pair) in optimised builds only. 2 * 3 * 1009,
+// 2 * 5 * 1009, 12108, 4 * 5 * 1009, 2 * 3 * 263, 4 * 3 * 257, 4 * 3 * 1999 and 8 * 3 * 257 (the
+// leaves under inner stages, their inputs strided), whose leaves come on AVX2 for all children
+// of the stage above at once (fives and then a pair or a lone leaf, from a copy that puts their
+// inputs side by side; the smallest and largest radix served, and the smallest scratch), and
 // 3 * 5 * 1009, whose odd number of children keeps them child by child.
 TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
     std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 2 * 3 * 1009, 4 * 5 * 1009,
                                 3 * 5 * 1009, 17 * 19, 23 * 29, 97 * 101, 2584, 3 * 4099,
-                                2 * 3 * 4099, 3329};
+                                2 * 3 * 4099, 3329, 2 * 5 * 1009, 4 * 3 * 257, 8 * 3 * 257,
+                                2 * 3 * 263, 4 * 3 * 1999};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
