@@ -315,11 +315,16 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
 // from shifted copies of the roots, then a pair) in optimised builds only. 2 * 3 * 1009, 12108
 // and 4 * 5 * 1009, whose leaves come on AVX2 for all children of the stage above at once (leaf
 // k of neighbouring children as pairs, from a copy that puts their inputs side by side), and
-// 3 * 5 * 1009, whose odd number of children keeps them child by child.
+// 3 * 5 * 1009, whose odd number of children keeps them child by child. 2 * 2 * 1009 and
+// 2 * 5 * 1009 give the pairs of the written-out AVX2 loop other layouts; 1019, whose 1018
+// inputs after input 0 leave two past the loop's rounds of eight, with its pairs' inputs two,
+// three and four samples apart (2, 3 and 4 * 3 times 1019).
 TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
-    std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 2 * 3 * 1009, 4 * 5 * 1009,
-                                3 * 5 * 1009, 17 * 19, 23 * 29, 97 * 101, 2584, 3 * 4099,
-                                2 * 3 * 4099, 3329};
+    std::vector<int> lengths = {1009,         2018,         3 * 1009,     12108,
+                                2 * 3 * 1009, 4 * 5 * 1009, 3 * 5 * 1009, 2 * 2 * 1009,
+                                2 * 5 * 1009, 2 * 1019,     3 * 1019,     4 * 3 * 1019,
+                                17 * 19,      23 * 29,      97 * 101,     2584,
+                                3 * 4099,     2 * 3 * 4099, 3329};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
