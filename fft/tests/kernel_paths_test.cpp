@@ -317,12 +317,18 @@ TEST_F(KernelPaths, ExampleLengthsMatchInPlaceAndStrided) {
 // leaves under inner stages, their inputs strided), whose leaves come on AVX2 for all children
 // of the stage above at once (fives and then a pair or a lone leaf, from a copy that puts their
 // inputs side by side; the smallest and largest radix served, and the smallest scratch), and
-// 3 * 5 * 1009, whose odd number of children keeps them child by child.
+// 3 * 5 * 1009, whose odd number of children keeps them child by child. 2018 and 2 * 2 * 1009
+// give the pairs of the written-out AVX2 loop their inputs two and four samples apart; 1019,
+// whose 1018 inputs after input 0 leave two past the loop's rounds of eight, with its pairs'
+// inputs two, three and four samples apart or from the copy of the fives' last pair (2, 3 and
+// 4 * 3 times 1019).
 TEST_F(KernelPaths, LargePrimeLeavesMatchInPlaceAndStrided) {
-    std::vector<int> lengths = {1009, 2018, 3 * 1009, 12108, 2 * 3 * 1009, 4 * 5 * 1009,
-                                3 * 5 * 1009, 17 * 19, 23 * 29, 97 * 101, 2584, 3 * 4099,
-                                2 * 3 * 4099, 3329, 2 * 5 * 1009, 4 * 3 * 257, 8 * 3 * 257,
-                                2 * 3 * 263, 4 * 3 * 1999};
+    std::vector<int> lengths = {1009,         2018,         3 * 1009,     12108,
+                                2 * 3 * 1009, 4 * 5 * 1009, 3 * 5 * 1009, 2 * 2 * 1009,
+                                2 * 5 * 1009, 2 * 1019,     3 * 1019,     4 * 3 * 1019,
+                                17 * 19,      23 * 29,      97 * 101,     2584,
+                                3 * 4099,     2 * 3 * 4099, 3329,         4 * 3 * 257,
+                                8 * 3 * 257,  2 * 3 * 263,  4 * 3 * 1999};
 #if !defined(VORNFFT_SHORT_SWEEP)
     lengths.push_back(10007);
     lengths.push_back(5 * 4099);
